@@ -1,0 +1,39 @@
+#pragma once
+// Dialogs for tests: records every box shown and answers questions from a script.
+
+#include "ui/Dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace olmartest {
+
+class ScriptedDialogs final : public olmar::Dialogs {
+public:
+    struct Shown {
+        QString kind; // "information", "question" or "error"
+        QString text;
+        QString caption;
+    };
+
+    void information(const QString &text, const QString &caption) override
+    {
+        shown.push_back({QStringLiteral("information"), text, caption});
+    }
+    bool question(const QString &text, const QString &caption) override
+    {
+        shown.push_back({QStringLiteral("question"), text, caption});
+        if (answers.empty())
+            return false; // an unscripted question is answered No
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void error(const QString &text) override { shown.push_back({QStringLiteral("error"), text, {}}); }
+
+    std::deque<bool> answers; // answers to the next questions, Yes = true
+    std::vector<Shown> shown;
+};
+
+} // namespace olmartest
