@@ -53,18 +53,20 @@ void LogPane::appendLine(const QString &text, TColor color)
 
 void LogPane::deleteLastLine()
 {
-    QTextBlock last = document()->lastBlock();
-    if (!last.isValid() || last.blockNumber() == 0) {
-        QTextCursor cursor(last);
-        cursor.select(QTextCursor::BlockUnderCursor);
+    const QTextBlock last = document()->lastBlock();
+    QTextCursor cursor(last);
+    if (last.blockNumber() == 0) {
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
+        cursor.block().setUserState(-1);
         return;
     }
-    QTextCursor cursor(last);
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.movePosition(QTextCursor::PreviousCharacter); // take the line break too
+    // Take the line together with the line break before it; the line above keeps its colour.
+    const int aboveState = last.previous().userState();
+    cursor.movePosition(QTextCursor::PreviousCharacter);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    document()->lastBlock().setUserState(aboveState);
 }
 
 int LogPane::lineCount() const { return document()->blockCount(); }

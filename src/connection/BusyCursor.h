@@ -1,0 +1,12 @@
+#pragma once
+// The hourglass cursor of the whole application while an operation runs.
+// On and off are not nested: "off" always brings back the normal cursor, as an
+// operation deferred by the keep-alive may be switched on once and off twice.
+
+namespace olmar {
+
+void busyCursorOn();
+void busyCursorOff();
+bool busyCursorShown();
+
+} // namespace olmar

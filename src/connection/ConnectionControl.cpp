@@ -1,0 +1,256 @@
+#include "connection/ConnectionControl.h"
+
+#include "config/IniFile.h"
+#include "connection/BusyCursor.h"
+#include "connection/Connection.h"
+#include "ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace olmar {
+
+namespace {
+const QString kCaptionConfigurator = QStringLiteral("Конфигуратор ОЛМАР-7");
+const QString kCaptionReading = QStringLiteral("Считывание данных");
+const QString kSection = QStringLiteral("GSMSET");
+
+void setEnabled(QWidget *w, bool on)
+{
+    if (w)
+        w->setEnabled(on);
+}
+} // namespace
+
+ConnectionControl::ConnectionControl(Connection &connection, ConnectHooks hooks)
+    : c_(connection), hooks_(std::move(hooks)), dialling_(connection)
+{
+}
+
+bool ConnectionControl::SetComPort()
+{
+    EventLog &log = c_.log();
+    const std::optional<QString> name = hooks_.selectedPort();
+    if (!name) {
+        c_.dialogs().information(QStringLiteral("Выберите COM-порт!"), kCaptionConfigurator);
+        log._Outlog(QStringLiteral("Выберите COM-порт!"), clRed);
+        return false;
+    }
+    ComPort &port = c_.newPort();
+    static const BaudRate rates[] = {BaudRate::br1200, BaudRate::br2400, BaudRate::br4800,
+                                     BaudRate::br9600, BaudRate::br19200};
+    const int index = hooks_.speedIndex();
+    if (index >= 0 && index < 5)
+        port.settings().baudRate = rates[index];
+    port.settings().port = *name;
+
+    const IniFile ini(hooks_.iniPath());
+    const QString dtr = ini.readString(kSection, QStringLiteral("DTR"), QStringLiteral("0"));
+    const QString rts = ini.readString(kSection, QStringLiteral("RTS"), QStringLiteral("0"));
+    port.settings().controlDtr = dtr == QStringLiteral("1");
+    port.settings().controlRts = rts == QStringLiteral("1");
+    log.WriteToLog(QStringLiteral(" --- Connect to Com: ") + *name + QStringLiteral("; Speed: ")
+                   + hooks_.speedText() + QStringLiteral("; DTR: ") + dtr + QStringLiteral("; RTS: ") + rts);
+
+    try {
+        port.Close();
+        port.Open();
+        c_.portOpened = true;
+        return true;
+    } catch (const std::exception &) {
+        c_.portOpened = false;
+        c_.releasePort();
+        c_.dialogs().information(QStringLiteral("Не удалось открыть COM-порт!"), kCaptionReading);
+        log._Outlog(QStringLiteral("Не удалось открыть COM-порт!"), clRed);
+        return false;
+    }
+}
+
+void ConnectionControl::Button12Click()
+{
+    c_.portLost = false;
+    if (!hooks_.SaveToIni())
+        return;
+    busyCursorOn();
+    setEnabled(c_.controls().PageControl1, false);
+    try {
+        connectSequence();
+    } catch (const std::exception &) {
+        // Any other failure of the connect only makes "Подключиться" usable again.
+        setEnabled(c_.controls().Button12, true);
+    }
+    busyCursorOff();
+    setEnabled(c_.controls().PageControl1, true);
+}
+
+void ConnectionControl::connectSequence()
+{
+    const ConnectionControls &ui = c_.controls();
+    EventLog &log = c_.log();
+    setEnabled(ui.Button12, false);
+    if (!SetComPort()) {
+        log._Outlog(QStringLiteral("Соединение по СОМ - порту не установлено!"), clRed);
+        setEnabled(ui.Button12, true);
+        return;
+    }
+    log._Outlog(QStringLiteral("Соединение по СОМ - порту установлено"), clBlue);
+    const QString type = ui.connectionType();
+    if (type == QStringLiteral("gsm")) {
+        if (dialling_.ConnectToPhone(hooks_.phone())) {
+            c_.modemConnected = true;
+            hooks_.ReadAllParam();
+            ui.SetButtonEnable(true);
+            if (ui.Timer1)
+                ui.Timer1->start();
+            setEnabled(ui.RadioGroup1, false);
+            setEnabled(ui.Button14, true);
+        } else {
+            setEnabled(ui.Button12, true);
+        }
+    }
+    if (type == QStringLiteral("line")) {
+        if (hooks_.ReadAllParam()) {
+            setEnabled(ui.Button14, true);
+            ui.SetButtonEnable(true);
+        } else {
+            setEnabled(ui.Button12, true);
+            setEnabled(ui.Button14, false);
+            setEnabled(ui.Edit2, true);
+            ui.SetButtonEnable(false);
+            c_.stopKeepAlive();
+            setEnabled(ui.RadioGroup1, true);
+            c_.releasePort();
+            c_.portOpened = false;
+            log._Outlog(QStringLiteral("Соединение по СОМ - порту завершено!"), clRed);
+        }
+    }
+}
+
+void ConnectionControl::Button14Click()
+{
+    setEnabled(c_.controls().Button14, false);
+    busyCursorOn();
+    if (c_.keepAliveBusy == 1) {
+        c_.pending.operation = [this] { ExitForm(); };
+        c_.pending.button = c_.controls().Button14;
+        return;
+    }
+    if (c_.operationsRunning > 0) {
+        // An operation waits for the unit on this port: disconnect once it has ended.
+        c_.afterOperation = [this] {
+            ExitForm();
+            busyCursorOff();
+        };
+        return;
+    }
+    struct CursorBack {
+        ~CursorBack() { busyCursorOff(); }
+    } cursorBack;
+    ExitForm();
+}
+
+void ConnectionControl::Timer1Timer()
+{
+    const ConnectionControls &ui = c_.controls();
+    EventLog &log = c_.log();
+    c_.keepAliveBusy = 1;
+    c_.stopKeepAlive();
+    bool runPending = true;
+    std::exception_ptr error;
+    try {
+        if (c_.portIsOpen()) {
+            c_.write(QStringLiteral("date\r\n"));
+            QString sOut;
+            bool rez = false;
+            c_.readers().Readotv_timer(3, sOut, rez);
+            if (rez) {
+                log.WriteToLog(QStringLiteral("Получен ответ от таймера. Дата прибора:  ") + sOut);
+            } else {
+                log.WriteToLog(QStringLiteral("Получен некорректный ответ от таймера. Дата прибора:  ") + sOut);
+                if (c_.NoCarier(sOut))
+                    runPending = false;
+            }
+        }
+    } catch (const std::exception &) {
+        log.WriteToLog(QStringLiteral("Ошибка открытия порта!"));
+        log._Outlog(QStringLiteral("Ошибка открытия порта!"), clRed);
+        runPending = false;
+    }
+    if (runPending) {
+        c_.keepAliveBusy = 0;
+        if (c_.pending.operation) {
+            ++c_.operationsRunning;
+            try {
+                c_.pending.operation();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            --c_.operationsRunning;
+            if (!error) {
+                if (c_.pending.button == ui.Button14) {
+                    setEnabled(ui.Button14, false);
+                    setEnabled(ui.Button12, true);
+                    busyCursorOff();
+                } else if (c_.pending.button) {
+                    c_.pending.button->setEnabled(true);
+                }
+            }
+            c_.pending.operation = nullptr;
+        }
+    }
+    // Finally, whatever happened.
+    c_.keepAliveBusy = 0;
+    c_.pending.operation = nullptr;
+    const bool disconnected = c_.pending.button && c_.pending.button == ui.Button14;
+    if (!disconnected)
+        c_.restartKeepAlive();
+    c_.pending.button = nullptr;
+    busyCursorOff();
+    if (disconnected && closeRequested_)
+        runDeferredClose();
+    c_.runAfterOperation();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool ConnectionControl::FormClose()
+{
+    if (closeRequested_ && !exitDoneForClose_)
+        return false; // the close is already waiting for the exchange on the port
+    if (!exitDoneForClose_) {
+        busyCursorOn();
+        if (c_.keepAliveBusy == 1 || c_.operationsRunning > 0) {
+            // The port stays until the deferred disconnect has run; then the window closes.
+            closeRequested_ = true;
+            if (c_.keepAliveBusy == 1) {
+                c_.pending.operation = [this] { ExitForm(); exitDoneForClose_ = true; };
+                c_.pending.button = c_.controls().Button14;
+            } else {
+                c_.afterOperation = [this] {
+                    ExitForm();
+                    exitDoneForClose_ = true;
+                    busyCursorOff();
+                    runDeferredClose();
+                };
+            }
+            return false;
+        }
+        struct CursorBack {
+            ~CursorBack() { busyCursorOff(); }
+        } cursorBack;
+        ExitForm();
+        exitDoneForClose_ = true;
+    }
+    if (!c_.portLost && c_.port() && c_.portOpened)
+        c_.releasePort();
+    return true;
+}
+
+void ConnectionControl::runDeferredClose()
+{
+    if (closeLater_)
+        closeLater_();
+}
+
+} // namespace olmar
