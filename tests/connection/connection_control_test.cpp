@@ -1,0 +1,226 @@
+// Connecting, the keep-alive and disconnecting, on the virtual clock.
+
+#include "ConnectionFixture.h"
+#include "connection/BusyCursor.h"
+
+#include <QTest>
+
+using namespace olmar;
+
+namespace {
+const QByteArray kRegistered = "\r\n+CREG: 0,1\r\n\r\nOK\r\n";
+
+void scriptGsmConnect(ConnectionFixture &f)
+{
+    f.type = QStringLiteral("gsm");
+    f.Edit2.setText(QStringLiteral("89001234567"));
+    f.scriptedAnswers = {{"AT+CREG?", kRegistered}, {"ATE0", "OK\r\n"}, {"ATD", "\r\nCONNECT 9600\r\n"}};
+}
+} // namespace
+
+class ConnectionControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    void noPortSelected()
+    {
+        ConnectionFixture f;
+        f.portName.clear();
+        f.control.Button12Click();
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Выберите COM-порт!"));
+        QCOMPARE(f.dialogs.shown[0].caption, QStringLiteral("Конфигуратор ОЛМАР-7"));
+        QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Выберите COM-порт!"),
+                                             QStringLiteral("Соединение по СОМ - порту не установлено!")}));
+        QCOMPARE(f.portsMade, 0);
+        QVERIFY(f.Button12.isEnabled());
+    }
+
+    void portThatCannotBeOpened()
+    {
+        ConnectionFixture f;
+        f.failOpen = true;
+        f.control.Button12Click();
+        QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Не удалось открыть COM-порт!"));
+        QCOMPARE(f.dialogs.shown[0].caption, QStringLiteral("Считывание данных"));
+        QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Не удалось открыть COM-порт!"),
+                                             QStringLiteral("Соединение по СОМ - порту не установлено!")}));
+        QCOMPARE(f.paneColours(), (QList<TColor>{clRed, clRed}));
+        QVERIFY(f.connection.port() == nullptr);
+        QVERIFY(!f.connection.portOpened);
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(f.PageControl1.isEnabled());
+        QVERIFY(!busyCursorShown());
+    }
+
+    void connectLineWritesTheSettingsLine()
+    {
+        ConnectionFixture f;
+        QFile ini(f.dir.filePath(QStringLiteral("OLMARConfig.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[gsmset]\r\ndtr = 1\r\nRTS=yes\r\n");
+        ini.close();
+        f.control.Button12Click();
+        QVERIFY(f.logFile().contains(" --- Connect to Com: ttyS0; Speed: 9600; DTR: 1; RTS: yes\r\n"));
+        QVERIFY(f.port->settings().controlDtr);
+        QVERIFY(!f.port->settings().controlRts);
+        QCOMPARE(f.port->settings().baudRate, BaudRate::br9600);
+        QCOMPARE(f.paneLines(), QStringList{QStringLiteral("Соединение по СОМ - порту установлено")});
+        QCOMPARE(f.fullReads, 1);
+        QVERIFY(f.Button14.isEnabled());
+        QVERIFY(!f.Button12.isEnabled());
+        QVERIFY(f.operationButtonsOn);
+        QVERIFY(!f.Timer1.isActive()); // a direct line has no keep-alive
+        QVERIFY(f.port->written.isEmpty());
+    }
+
+    void lineConnectWithoutAnswerIsTornDown()
+    {
+        ConnectionFixture f;
+        f.fullReadResult = false;
+        f.Edit2.setEnabled(false);
+        f.control.Button12Click();
+        QCOMPARE(f.paneLines().last(), QStringLiteral("Соединение по СОМ - порту завершено!"));
+        QCOMPARE(f.paneColours().last(), clRed);
+        QVERIFY(f.connection.port() == nullptr);
+        QVERIFY(!f.connection.portOpened);
+        QVERIFY(f.Edit2.isEnabled());
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!f.Button14.isEnabled());
+        QVERIFY(!f.operationButtonsOn);
+    }
+
+    void gsmConnectStandsEvenWhenTheFullReadFails()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.fullReadResult = false;
+        f.control.Button12Click();
+        QVERIFY(f.connection.modemConnected);
+        QVERIFY(f.Timer1.isActive());
+        QCOMPARE(f.Timer1.interval(), 10000);
+        QVERIFY(f.operationButtonsOn);
+        QVERIFY(!f.RadioGroup1.isEnabled());
+        QVERIFY(f.Button14.isEnabled());
+        QVERIFY(!f.Button12.isEnabled());
+        QCOMPARE(f.port->written, QByteArray("AT+CREG?\r\nATE0\r\nATD89001234567\r\n"));
+    }
+
+    void failedDialEnablesConnectAgain()
+    {
+        ConnectionFixture f;
+        f.type = QStringLiteral("gsm");
+        f.control.Button12Click(); // empty number
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!f.connection.portIsOpen());
+        QVERIFY(f.connection.port() != nullptr);
+    }
+
+    void saveFailureStopsTheConnect()
+    {
+        ConnectionFixture f;
+        f.saveOk = false;
+        f.control.Button12Click();
+        QCOMPARE(f.portsMade, 0);
+        QVERIFY(f.paneLines().isEmpty());
+    }
+
+    void keepAliveWritesTheAnswerToTheFileUnchanged()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "08.12.2026 14:06:00\r\nOK\r\n");
+        const int paneBefore = f.pane.lineCount();
+        f.control.Timer1Timer();
+        QVERIFY(f.port->written.endsWith("date\r\n"));
+        QVERIFY(f.logFile().contains("\t" + toWindows1251(QStringLiteral("Получен ответ от таймера. Дата прибора:  "))
+                                     + "08.12.2026 14:06:00\r\nOK\r\n\r\n"));
+        QCOMPARE(f.pane.lineCount(), paneBefore);
+        QVERIFY(f.Timer1.isActive());
+    }
+
+    void keepAliveHangUpTearsDown()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "\r\nNO CARRIER\r\n");
+        f.control.Timer1Timer();
+        QVERIFY(f.logFile().contains(toWindows1251(QStringLiteral("Получен некорректный ответ от таймера"))));
+        QCOMPARE(f.paneLines().last(), QStringLiteral("Соединение прервано! Модем положил трубку!"));
+        QVERIFY(!f.Timer1.isActive());
+        QVERIFY(!f.connection.modemConnected);
+        QVERIFY(f.connection.port() == nullptr);
+    }
+
+    void disconnectDuringKeepAliveRunsAfterIt()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "x\r\nOK\r\n", 500);
+        f.port->answer("exit", "\r\n+++", 100);
+        QMetaObject::invokeMethod(&f.Button14, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
+        f.control.Timer1Timer();
+        QVERIFY(f.port->written.endsWith("date\r\nexit\r\n"));
+        QVERIFY(!f.Button14.isEnabled());
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!f.Timer1.isActive());
+        QVERIFY(!busyCursorShown());
+        // a new modem connection keeps its keep-alive
+        f.control.Button12Click();
+        QVERIFY(f.connection.modemConnected);
+        QVERIFY(f.Timer1.isActive());
+        f.port->answer("date", "x\r\nOK\r\n");
+        f.control.Timer1Timer();
+        QVERIFY(f.Timer1.isActive());
+    }
+
+    void disconnectDuringOperationWaitsForIt()
+    {
+        ConnectionFixture f;
+        f.control.Button12Click(); // line
+        f.port->answer("register", "1\r\nOK\r\n", 500);
+        f.port->answer("exit", "End service mode\r\n");
+        f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+            OperationFrame frame(f.connection);
+            QMetaObject::invokeMethod(&f.Button14, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
+            f.connection.exchange(QStringLiteral("register\r\n"), 2, QStringLiteral("fail"));
+        });
+        QCOMPARE(f.port == nullptr ? QByteArray() : f.port->written, QByteArray("register\r\nexit\r\n"));
+        QCOMPARE(f.paneLines().last(), QStringLiteral("Выход из командного режима выполнен успешно."));
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!busyCursorShown());
+    }
+
+    void closeDuringKeepAliveKeepsThePortUntilTheDisconnect()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "x\r\nOK\r\n", 500);
+        f.port->answer("exit", "\r\n+++", 100);
+        int closes = 0;
+        f.control.setCloseLater([&] { ++closes; });
+        bool closedAtOnce = true;
+        QMetaObject::invokeMethod(&f.window, [&] { closedAtOnce = f.control.FormClose(); }, Qt::QueuedConnection);
+        f.control.Timer1Timer();
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(closes, 1);
+        QVERIFY(f.port->written.endsWith("date\r\nexit\r\n"));
+        QVERIFY(f.control.FormClose()); // the window closes now, without a second exit
+        QVERIFY(f.connection.port() == nullptr);
+        QCOMPARE(f.paneLines().filter(QStringLiteral("Завершение соединения...")).size(), 1);
+    }
+
+    void closeBeforeAnyConnect()
+    {
+        ConnectionFixture f;
+        QVERIFY(f.control.FormClose());
+        QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Завершение соединения..."),
+                                             QStringLiteral("СОМ-порт закрыт!")}));
+    }
+};
+
+QTEST_MAIN(ConnectionControlTest)
+#include "connection_control_test.moc"
