@@ -27,9 +27,9 @@ void SimLink::catchUp(double nowMs)
 
 void SimLink::receive(const QByteArray &bytes, qint64 nowMs)
 {
+    catchUp(nowMs);
     if (vanished_)
         return;
-    catchUp(nowMs);
     received_ += bytes;
     for (const char byte : bytes) {
         inFreeMs_ = std::max(inFreeMs_, double(nowMs)) + byteTimeMs();

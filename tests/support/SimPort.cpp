@@ -29,6 +29,8 @@ void SimPort::Open()
         throw EComPort(EComPort::OpenFailed, QStringLiteral("Unable to open com port"), 5);
     open_ = true;
     ++hub_.portsOpen;
+    // A freshly opened port starts empty: what arrived while no port listened is lost.
+    hub_.link.dropArrived(hub_.clock.elapsedMs());
 }
 
 void SimPort::Close()
@@ -56,19 +58,19 @@ int SimPort::WriteStr(const QString &str)
 {
     requireOpen();
     hub_.log << QStringLiteral("WriteStr ") + str;
-    if (hub_.link.vanished())
-        failVanished(EComPort::WriteFailed, QStringLiteral("WriteFile function failed"));
     const QByteArray bytes = olmar::textToBytes(str);
     hub_.link.receive(bytes, hub_.clock.elapsedMs());
+    if (hub_.link.vanished())
+        failVanished(EComPort::WriteFailed, QStringLiteral("WriteFile function failed"));
     return int(bytes.size());
 }
 
 int SimPort::Read(QByteArray &buffer, int count)
 {
     requireOpen();
+    buffer = hub_.link.takeArrived(hub_.clock.elapsedMs(), qMax(0, count));
     if (hub_.link.vanished())
         failVanished(EComPort::ReadFailed, QStringLiteral("ReadFile function failed"));
-    buffer = hub_.link.takeArrived(hub_.clock.elapsedMs(), qMax(0, count));
     if (!buffer.isEmpty())
         hub_.log << QStringLiteral("Read %1").arg(buffer.size());
     return int(buffer.size());

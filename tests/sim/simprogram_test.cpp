@@ -1,0 +1,95 @@
+// The olmar7-sim program end to end: started as a process, its pseudo-terminal opened with
+// plain POSIX calls, answers read in real time. Kept to a second or two.
+
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+class SimProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void servesTheHeaderOnItsPseudoTerminal();
+};
+
+namespace {
+
+// Reads from fd until `done` says the answer is complete or timeoutMs have passed.
+QByteArray readUntil(int fd, const std::function<bool(const QByteArray &)> &done, int timeoutMs)
+{
+    QByteArray got;
+    QElapsedTimer timer;
+    timer.start();
+    while (!done(got) && timer.elapsed() < timeoutMs) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (poll(&pfd, 1, 50) > 0 && (pfd.revents & POLLIN)) {
+            char buf[1024];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, n);
+        }
+    }
+    return got;
+}
+
+} // namespace
+
+void SimProgramTest::servesTheHeaderOnItsPseudoTerminal()
+{
+    const QString program = qEnvironmentVariable("OLMAR7_SIM");
+    if (program.isEmpty() || !QFile::exists(program))
+        QSKIP("olmar7-sim not built (OLMAR7_SIM unset or missing)");
+
+    QTemporaryDir dir;
+    const QString link = dir.filePath("tty");
+    const QString record = dir.filePath("received.bin");
+    QProcess sim;
+    sim.start(program, {"--link", link, "--record", record, "--set", "DEVNAME=PTYTEST"});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QByteArray device = sim.readLine().trimmed();
+    QVERIFY2(device.startsWith("/dev/pts/"), device.constData());
+    QCOMPARE(QFile::symLinkTarget(link), QString::fromLatin1(device));
+
+    const int fd = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+
+    QCOMPARE(write(fd, "header\r\n", 8), ssize_t(8));
+    const QByteArray answer = readUntil(
+        fd, [](const QByteArray &a) { return a.contains("Sensor06: ") && a.endsWith("\r\n"); }, 3000);
+    QVERIFY2(answer.contains("Device name\tPTYTEST\r\n"), answer.constData());
+    QVERIFY(answer.size() > 300);
+    QVERIFY(answer.endsWith("\r\n"));
+    close(fd);
+
+    // Closing and opening again must not upset the program.
+    const int again = open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(again >= 0);
+    QCOMPARE(write(again, "DEVSERIAL\r\n", 11), ssize_t(11));
+    QCOMPARE(readUntil(again, [](const QByteArray &a) { return a.endsWith("OK\r\n"); }, 2000),
+             QByteArray("1234567\r\nOK\r\n"));
+    close(again);
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    QFile rec(record);
+    QVERIFY(rec.open(QIODevice::ReadOnly));
+    QCOMPARE(rec.readAll(), QByteArray("header\r\nDEVSERIAL\r\n"));
+}
+
+QTEST_GUILESS_MAIN(SimProgramTest)
+#include "simprogram_test.moc"
