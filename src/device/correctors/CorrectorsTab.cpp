@@ -1,0 +1,217 @@
+#include "device/correctors/CorrectorsTab.h"
+
+#include "ui/FormUtils.h"
+#include "ui/GridWidgets.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace olmar {
+
+namespace {
+
+constexpr int ColumnWidths[] = {64, 65, 105, 61, 81, 147};
+constexpr int ListBoxHeight = 21;
+
+constexpr auto TypingTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+
+// Cell editors of the typed columns: free text for the serial number, the date under its
+// edit mask. A value is taken back only when the user changed it in the editor, so opening
+// and leaving a cell never reshapes a value the unit sent into the mask.
+class CorrectorsDelegate : public MarkedCellDelegate {
+public:
+    explicit CorrectorsDelegate(CorrectorsTab *tab)
+        : MarkedCellDelegate([tab](int col, int row) { return tab->cellColor(col, row); }, QPoint(2, 4), tab),
+          tab_(tab)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        QString mask;
+        tab_->StringGrid2GetEditMask(index.column(), index.row(), mask);
+        applyEditMask(edit, mask);
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+            edit->setText(index.data(Qt::EditRole).toString());
+            edit->setModified(false);
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit || !edit->isModified())
+            return;
+        model->setData(index, maskedValue(edit), Qt::EditRole);
+        edit->setModified(false);
+    }
+
+private:
+    CorrectorsTab *tab_;
+};
+
+} // namespace
+
+CorrectorsTab::CorrectorsTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CorrectorsTab"));
+
+    StringGrid2 = new QTableWidget(4, 6, this);
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2->horizontalHeader()->hide();
+    StringGrid2->verticalHeader()->hide();
+    StringGrid2->verticalHeader()->setMinimumSectionSize(0);
+    StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < 6; ++c)
+        StringGrid2->setColumnWidth(c, ColumnWidths[c]);
+    StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid2->setTextElideMode(Qt::ElideNone);
+    StringGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
+    StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid2->setItemDelegate(new CorrectorsDelegate(this));
+    setUpFixedHeaderCells(StringGrid2);
+
+    ComboBox5 = new InCellComboBox(this);
+    ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
+    ComboBox5->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
+    ComboBox5->resize(ComboBox5->width(), ListBoxHeight);
+    speedList_ = new InCellList(StringGrid2, ComboBox5, this);
+    connect(ComboBox5, &InCellComboBox::closedUp, this, &CorrectorsTab::ComboBox5CloseUp);
+    connect(ComboBox5, &InCellComboBox::exited, this, &CorrectorsTab::ComboBox5Exit);
+
+    connect(StringGrid2, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        bool canSelect = true;
+        StringGrid2SelectCell(col, row, canSelect);
+    });
+    // A click on the speed cell that is already selected opens the list again.
+    connect(StringGrid2, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (col == 4 && row == StringGrid2->currentRow() && col == StringGrid2->currentColumn()
+            && !speedList_->isActive()) {
+            bool canSelect = true;
+            StringGrid2SelectCell(col, row, canSelect);
+        }
+    });
+
+    Button8 = new QPushButton(readIcon(), QStringLiteral("Считать"), this);
+    Button8->setObjectName(QStringLiteral("Button8"));
+    Button11 = new QPushButton(writeIcon(), QStringLiteral("Записать"), this);
+    Button11->setObjectName(QStringLiteral("Button11"));
+    Button16 = new QPushButton(QStringLiteral("Автоопределение"), this);
+    Button16->setObjectName(QStringLiteral("Button16"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Button8);
+    buttons->addWidget(Button11);
+    buttons->addStretch(1);
+    buttons->addWidget(Button16);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    layout->addWidget(StringGrid2, 1);
+    layout->addLayout(buttons);
+
+    setUpTable();
+}
+
+QString CorrectorsTab::cell(int col, int row) const
+{
+    const QTableWidgetItem *item = StringGrid2->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void CorrectorsTab::setCell(int col, int row, const QString &text)
+{
+    if (QTableWidgetItem *item = StringGrid2->item(row, col))
+        item->setText(text);
+}
+
+void CorrectorsTab::setUpTable()
+{
+    const QStringList headings{QStringLiteral("Разъем"), QStringLiteral("Тип"), QStringLiteral("Серийный номер"),
+                               QStringLiteral("Версия"), QStringLiteral("Скорость"),
+                               QStringLiteral("Нач. дата считывания")};
+    for (int c = 0; c < headings.size(); ++c)
+        setCell(c, 0, headings.at(c));
+    for (int n = 1; n <= ConnectorCount; ++n)
+        setCell(0, n, ConnectorNames.at(n));
+    StringGrid2->verticalHeader()->setDefaultSectionSize(ComboBox5->height());
+    ComboBox5->hide();
+}
+
+void CorrectorsTab::StringGrid2SelectCell(int col, int row, bool &canSelect)
+{
+    canSelect = true;
+    if (row < 1 || row > ConnectorCount)
+        return;
+    switch (col) {
+    case 1:
+    case 3:
+        StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        break;
+    case 2:
+    case 5:
+        StringGrid2->setEditTriggers(TypingTriggers);
+        break;
+    case 4:
+        StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        speedList_->layOver(col, row);
+        break;
+    default:
+        break;
+    }
+}
+
+void CorrectorsTab::StringGrid2GetEditMask(int col, int, QString &value) const
+{
+    value = col == 5 ? DateEditMask : QString();
+}
+
+void CorrectorsTab::ComboBox5CloseUp() { speedList_->takeBack(); }
+void CorrectorsTab::ComboBox5Exit() { speedList_->takeBack(); }
+
+bool CorrectorsTab::typingEnabled() const
+{
+    return StringGrid2->editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
+std::optional<QColor> CorrectorsTab::cellColor(int col, int row) const
+{
+    if (row < 1 || row > ConnectorCount || (col != 2 && col != 4 && col != 5))
+        return std::nullopt;
+    return isBlue(col, row) ? QColor(0, 0, 255) : QColor(0, 0, 0);
+}
+
+bool CorrectorsTab::isBlue(int col, int row) const
+{
+    if (row < 1 || row > ConnectorCount)
+        return false;
+    const QString text = cell(col, row);
+    switch (col) {
+    case 2:
+        return text != CorrectorSNRead[size_t(row)];
+    case 4:
+        return text != CorrectorSpeedRead[size_t(row)];
+    case 5:
+        return text != CorrectorDateRead[size_t(row)];
+    default:
+        return false;
+    }
+}
+
+void CorrectorsTab::refresh() { StringGrid2->viewport()->update(); }
+
+} // namespace olmar

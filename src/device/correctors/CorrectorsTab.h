@@ -1,0 +1,76 @@
+#pragma once
+// The tab "Корректоры": the corrector table StringGrid2 (type, serial number, version, polling
+// speed and archive start date per connector), its in-place editing with the speed list
+// ComboBox5, the as-read copies that mark changed values, and the tab's three buttons.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QPushButton;
+class QTableWidget;
+
+namespace olmar {
+
+class InCellComboBox;
+class InCellList;
+
+// Connector names by table row 1 to 3 (index 0 unused): the unit numbers them 1, 2, 3.
+inline const QStringList ConnectorNames{QString(), QStringLiteral("X10"), QStringLiteral("X15"),
+                                        QStringLiteral("X11")};
+
+class CorrectorsTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ConnectorCount = 3;
+    // Edit mask of the archive start date column.
+    static inline const QString DateEditMask = QStringLiteral("00.00.0000, 00:00:00");
+
+    explicit CorrectorsTab(QWidget *parent = nullptr);
+
+    // ---- controls ------------------------------------------------------------------------
+    QTableWidget *StringGrid2; // 6 columns x 4 rows; row 0 and column 0 are headers
+    InCellComboBox *ComboBox5; // speed over column 4
+    QPushButton *Button8;      // "Считать"
+    QPushButton *Button11;     // "Записать"
+    QPushButton *Button16;     // "Автоопределение"
+
+    // ---- as-read copies (index 1 to 3 = connector; index 0 unused) -------------------------
+    std::array<QString, ConnectorCount + 1> CorrectorSNRead;
+    std::array<QString, ConnectorCount + 1> CorrectorSpeedRead;
+    std::array<QString, ConnectorCount + 1> CorrectorDateRead;
+
+    // Cell text, addressed as (column, row).
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString &text);
+
+    // Start-up: headings, connector names, row height from ComboBox5, list hidden.
+    void setUpTable();
+
+    // ---- handlers ----------------------------------------------------------------------------
+    // Switches typing on for columns 2 and 5, off for the others; column 4 gets ComboBox5.
+    void StringGrid2SelectCell(int col, int row, bool &canSelect);
+    // The edit mask of a cell: the date mask for column 5, none elsewhere.
+    void StringGrid2GetEditMask(int col, int row, QString &value) const;
+    void ComboBox5CloseUp();
+    void ComboBox5Exit();
+    // Whether typing into the table is switched on.
+    bool typingEnabled() const;
+
+    // Rows 1 to 3 of columns 2, 4, 5 are blue when they differ from their as-read copy, else
+    // black; other cells are drawn as usual.
+    std::optional<QColor> cellColor(int col, int row) const;
+    bool isBlue(int col, int row) const;
+    void refresh();
+
+    InCellList *speedList() const { return speedList_; }
+
+private:
+    InCellList *speedList_;
+};
+
+} // namespace olmar

@@ -1,0 +1,373 @@
+// The main window at start-up: the mode chosen from the command line, the connection
+// settings restored from the configuration file, the enabling of the operation buttons and
+// the saving of the connection settings.
+
+#include "ScriptedDialogs.h"
+#include "VirtualClock.h"
+
+#include "config/IniFile.h"
+#include "device/service/ServiceTab.h"
+#include "ui/FormUtils.h"
+#include "ui/MainForm.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace olmar;
+
+namespace {
+
+const QStringList DefaultPorts{QStringLiteral("COM10"), QStringLiteral("COM2"), QStringLiteral("com3")};
+
+// A temporary folder standing for the executable's folder, with a port list, scripted
+// dialogs and a port factory that only records whether it was asked for a port.
+struct Start {
+    QTemporaryDir dir;
+    olmartest::VirtualClock clock;
+    olmartest::ScriptedDialogs dialogs;
+    bool portMade = false;
+    QStringList ports = DefaultPorts;
+
+    void writeIni(const QString &text)
+    {
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QString iniPath() const { return dir.filePath(QStringLiteral("OLMARConfig.ini")); }
+    QString readIni() const
+    {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    std::unique_ptr<TForm1> form(const QStringList &args)
+    {
+        auto factory = [this] {
+            portMade = true;
+            return std::unique_ptr<ComPort>();
+        };
+        return std::make_unique<TForm1>(clock, dialogs, factory, args, dir.path(), [this] { return ports; });
+    }
+};
+
+QStringList tabTexts(const QTabWidget *tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+const QStringList OperationButtons{"Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
+                                   "Button7", "Button8", "Button9", "Button10", "Button11", "Button15",
+                                   "Button16", "Button19"};
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAtStart();
+    void startupMode_data();
+    void startupMode();
+    void connectionTypeInFullMode_data();
+    void connectionTypeInFullMode();
+    void portSelection_data();
+    void portSelection();
+    void speedSelection_data();
+    void speedSelection();
+    void setButtonEnable_data();
+    void setButtonEnable();
+    void firstSaveWithoutFile_data();
+    void firstSaveWithoutFile();
+    void saveKeepsOtherLines();
+    void saveRefusedByTheSystemRaises();
+};
+
+void MainFormTest::windowAtStart()
+{
+    Start s;
+    s.writeIni(QStringLiteral("[GSMSET]\r\nSpeed=9600\r\n"));
+    auto f = s.form({QStringLiteral("-kulbit")});
+
+    QCOMPARE(f->windowTitle(), QStringLiteral("Конфигуратор ОЛМАР-7 (1.1)"));
+    QCOMPARE(f->size(), QSize(546, 663));
+    QCOMPARE(tabTexts(f->PageControl1), (QStringList{"Параметры устройства", "Датчики", "Корректоры", "Сервис"}));
+    QCOMPARE(f->PageControl1->currentIndex(), 0);
+    QCOMPARE(tabTexts(f->PageControl2), QStringList{"Настройка подключения"});
+    QCOMPARE(f->ButtonDefVals->toolTip(), QStringLiteral("Загрузить параметры из ini-файла"));
+    QCOMPARE(f->ButtonSaveParams->toolTip(), QStringLiteral("Сохранить параметры в ini-файл"));
+    QCOMPARE(f->panel4Caption(), QString());
+
+    // Nothing is opened, the keep-alive is stopped, only the connect can be pressed.
+    QVERIFY(!s.portMade);
+    QCOMPARE(f->Timer1->interval(), 10000);
+    QVERIFY(!f->Timer1->isActive());
+    QVERIFY(f->Button12->isEnabled());
+    QVERIFY(!f->Button14->isEnabled());
+    for (const QString &name : OperationButtons) {
+        auto *b = f->findChild<QPushButton *>(name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(!b->isEnabled(), qPrintable(name));
+    }
+    QCOMPARE(f->ComboBox6->currentIndex(), 0);
+
+    // The log pane takes any change of the window's height.
+    f->show();
+    const int logHeight = f->LogRichEdit->height();
+    const int tabsHeight = f->Panel2->height();
+    f->resize(546, 763);
+    QCoreApplication::processEvents();
+    QCOMPARE(f->Panel2->height(), tabsHeight);
+    QCOMPARE(f->LogRichEdit->height(), logHeight + 100);
+}
+
+void MainFormTest::startupMode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("type");
+
+    QTest::newRow("no argument") << QStringList() << false << "84951234567" << "gsm";
+    QTest::newRow("phone number") << QStringList{"  +79161234567 "} << false << "+79161234567" << "gsm";
+    QTest::newRow("empty argument") << QStringList{""} << false << "84951234567" << "gsm";
+    QTest::newRow("switch") << QStringList{"-kulbit"} << true << "84951234567" << "line";
+    QTest::newRow("switch, upper case") << QStringList{"-KULBIT"} << false << "-KULBIT" << "gsm";
+    QTest::newRow("switch after a blank") << QStringList{" -kulbit"} << false << "-kulbit" << "gsm";
+    QTest::newRow("switch as second argument") << QStringList{"123", "-kulbit"} << false << "123" << "gsm";
+}
+
+void MainFormTest::startupMode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, full);
+    QFETCH(QString, phone);
+    QFETCH(QString, type);
+
+    Start s;
+    s.writeIni(QStringLiteral("[GSMSET]\r\nPhone=84951234567\r\n"));
+    auto f = s.form(args);
+    f->show();
+
+    QCOMPARE(f->fullMode(), full);
+    QCOMPARE(f->Edit2->text(), phone);
+    QCOMPARE(f->TypeConnect, type);
+    QCOMPARE(f->RadioGroup1->isVisible(), full);
+    QCOMPARE(f->serviceTabShown(), full);
+    QCOMPARE(f->PageControl1->count(), full ? 4 : 3);
+    QVERIFY(!tabTexts(f->PageControl1).contains(QStringLiteral("Сервис")) || full);
+    // The hidden tab's page lives on out of sight, so the window can still reach its buttons.
+    QVERIFY(f->Button7);
+    QCOMPARE(f->TabService->isVisible(), false);
+    if (!full) {
+        QCOMPARE(f->RadioGroup1->itemIndex(), -1);
+        QVERIFY(f->Edit2->isEnabled());
+    }
+}
+
+void MainFormTest::connectionTypeInFullMode_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("phoneEnabled");
+
+    QTest::newRow("missing") << "" << "line" << 0 << false;
+    QTest::newRow("line") << "TypeConnect=line\r\n" << "line" << 0 << false;
+    QTest::newRow("gsm") << "TypeConnect=gsm\r\n" << "gsm" << 1 << true;
+    QTest::newRow("upper case names no item") << "TypeConnect=GSM\r\n" << "GSM" << -1 << true;
+}
+
+void MainFormTest::connectionTypeInFullMode()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, type);
+    QFETCH(int, item);
+    QFETCH(bool, phoneEnabled);
+
+    Start s;
+    s.writeIni(QStringLiteral("[GSMSET]\r\n") + ini);
+    auto f = s.form({QStringLiteral("-kulbit")});
+    QCOMPARE(f->TypeConnect, type);
+    QCOMPARE(f->RadioGroup1->itemIndex(), item);
+    QCOMPARE(f->Edit2->isEnabled(), phoneEnabled);
+
+    // Choosing an item is the user's click: it switches the type and the phone number.
+    f->RadioGroup1->setItemIndex(1);
+    QCOMPARE(f->TypeConnect, QStringLiteral("gsm"));
+    QVERIFY(f->Edit2->isEnabled());
+    f->RadioGroup1->button(0)->click();
+    QCOMPARE(f->TypeConnect, QStringLiteral("line"));
+    QVERIFY(!f->Edit2->isEnabled());
+}
+
+void MainFormTest::portSelection_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("selected");
+
+    const QStringList ports{"COM10", "COM2", "COM3"};
+    QTest::newRow("blanks around") << ports << "NumbCom= COM3 \r\n" << 2;
+    QTest::newRow("letter case counts") << ports << "NumbCom=com3\r\n" << 0;
+    QTest::newRow("missing key") << ports << "" << 0;
+    QTest::newRow("unknown port") << ports << "NumbCom=COM7\r\n" << 0;
+    QTest::newRow("no ports") << QStringList() << "NumbCom=COM3\r\n" << -1;
+}
+
+void MainFormTest::portSelection()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QString, ini);
+    QFETCH(int, selected);
+
+    Start s;
+    s.ports = ports;
+    s.writeIni(QStringLiteral("[GSMSET]\r\n") + ini);
+    auto f = s.form({});
+    QStringList shown;
+    for (int i = 0; i < f->CmbComNum->count(); ++i)
+        shown << f->CmbComNum->itemText(i);
+    QCOMPARE(shown, ports); // in the order the port list gives
+    QCOMPARE(f->CmbComNum->currentIndex(), selected);
+}
+
+void MainFormTest::speedSelection_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("selected");
+
+    QTest::newRow("1200") << "Speed=1200" << 0;
+    QTest::newRow("9600") << "Speed=9600" << 3;
+    QTest::newRow("hexadecimal 19200") << "Speed=0x4B00" << 4;
+    QTest::newRow("115200") << "Speed=115200" << -1;
+    QTest::newRow("not a number") << "Speed=fast" << -1;
+    QTest::newRow("missing") << "" << -1;
+}
+
+void MainFormTest::speedSelection()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, selected);
+
+    Start s;
+    s.writeIni(QStringLiteral("[GSMSET]\r\n") + ini + QStringLiteral("\r\n"));
+    auto f = s.form({});
+    QCOMPARE(f->ComboBox1->currentIndex(), selected);
+}
+
+void MainFormTest::setButtonEnable_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("val");
+    QTest::addColumn<QStringList>("enabled");
+
+    const QStringList common{"Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
+                             "Button7", "Button8", "Button9", "Button10", "Button11"};
+    QTest::newRow("line on") << "line" << true << common + QStringList{"Button15", "Button19"};
+    QTest::newRow("gsm on") << "gsm" << true
+                            << QStringList{"Button1", "Button2", "Button3", "Button4", "Button5", "Button6",
+                                           "Button8", "Button9", "Button10", "Button11", "Button16"};
+    QTest::newRow("line off") << "line" << false << QStringList();
+    QTest::newRow("gsm off") << "gsm" << false << QStringList();
+}
+
+void MainFormTest::setButtonEnable()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, val);
+    QFETCH(QStringList, enabled);
+
+    Start s;
+    auto f = s.form({QStringLiteral("-kulbit")});
+    // Start from the opposite state, so every button has to be set.
+    for (const QString &name : OperationButtons)
+        f->findChild<QPushButton *>(name)->setEnabled(!val);
+    f->TypeConnect = type;
+    f->SetButtonEnable(val);
+    for (const QString &name : OperationButtons)
+        QVERIFY2(f->findChild<QPushButton *>(name)->isEnabled() == enabled.contains(name), qPrintable(name));
+}
+
+void MainFormTest::firstSaveWithoutFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("typeLine");
+
+    QTest::newRow("restricted") << QStringList() << QString();
+    QTest::newRow("full") << QStringList{"-kulbit"} << "TypeConnect=line";
+}
+
+void MainFormTest::firstSaveWithoutFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, typeLine);
+
+    Start s;
+    auto f = s.form(args);
+    QCOMPARE(f->CmbComNum->currentIndex(), 0);
+    QCOMPARE(f->ComboBox1->currentIndex(), -1);
+    QCOMPARE(f->Edit2->text(), QString());
+
+    QVERIFY(!f->SaveToIni());
+
+    const IniFile ini(s.iniPath());
+    QCOMPARE(ini.readString("GSMSET", "NumbCom", "none"), QStringLiteral("COM10"));
+    QCOMPARE(ini.readString("GSMSET", "Phone", "none"), QString());
+    QCOMPARE(ini.readString("GSMSET", "Speed", "none"), QStringLiteral("none"));
+    QCOMPARE(ini.readString("GSMSET", "TypeConnect", "none"),
+             typeLine.isEmpty() ? QStringLiteral("none") : QStringLiteral("line"));
+
+    const int last = f->LogRichEdit->lineCount() - 1;
+    QVERIFY(f->LogRichEdit->lineText(last).endsWith(QStringLiteral("  Некорректная скорость!")));
+    QCOMPARE(f->LogRichEdit->lineColor(last), clRed);
+    QCOMPARE(s.dialogs.shown.size(), size_t(1));
+    QCOMPARE(s.dialogs.shown[0].kind, QStringLiteral("information"));
+    QCOMPARE(s.dialogs.shown[0].text, QStringLiteral("Некорректная скорость!"));
+    QCOMPARE(s.dialogs.shown[0].caption, QStringLiteral("Сохранение настроек СОМ порта"));
+}
+
+void MainFormTest::saveKeepsOtherLines()
+{
+    Start s;
+    const QString before = QStringLiteral("; presets\r\n[PARAMS]\r\nAPN=internet\r\n\r\n"
+                                          "[GSMSET]\r\nNumbCom=COM2\r\nDTR=1\r\nPhone=111\r\n");
+    s.writeIni(before);
+    auto f = s.form({QStringLiteral(" 89161234567")});
+    QCOMPARE(f->CmbComNum->currentText(), QStringLiteral("COM2"));
+    f->ComboBox1->setCurrentIndex(4);
+
+    QVERIFY(f->SaveToIni());
+    QVERIFY(s.dialogs.shown.empty());
+
+    const QString after = s.readIni();
+    QVERIFY(after.startsWith(QStringLiteral("; presets\r\n[PARAMS]\r\nAPN=internet\r\n\r\n[GSMSET]\r\nNumbCom=COM2\r\n"
+                                            "DTR=1\r\nPhone=89161234567\r\n")));
+    const IniFile ini(s.iniPath());
+    QCOMPARE(ini.readString("GSMSET", "Speed", ""), QStringLiteral("19200"));
+    QCOMPARE(ini.readString("GSMSET", "TypeConnect", "none"), QStringLiteral("none")); // no item in this mode
+}
+
+void MainFormTest::saveRefusedByTheSystemRaises()
+{
+    Start s;
+    auto f = s.form({});
+    f->ComboBox1->setCurrentIndex(3);
+    // A folder where the file should be: no write can succeed, whoever runs the test.
+    QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("OLMARConfig.ini")));
+    QVERIFY_THROWS_EXCEPTION(EIniWriteError, f->SaveToIni());
+}
+
+QTEST_MAIN(MainFormTest)
+#include "mainform_test.moc"
