@@ -80,7 +80,9 @@ void InCellComboBox::hidePopup()
 void InCellComboBox::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason)
+    // The focus that moves into the box's own open list stays with the box.
+    const bool ownList = event->reason() == Qt::PopupFocusReason || (view() && view()->isVisible());
+    if (!ownList)
         emit exited();
 }
 

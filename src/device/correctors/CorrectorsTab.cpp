@@ -46,6 +46,7 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
             edit->setText(index.data(Qt::EditRole).toString());
             edit->setModified(false);
+            edit->selectAll(); // typing replaces the value
         }
     }
 
@@ -125,6 +126,13 @@ CorrectorsTab::CorrectorsTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
 
     setUpTable();
+}
+
+CorrectorsTab::~CorrectorsTab()
+{
+    // Closing the window moves the focus away from a list still laid over a cell; by then
+    // this tab is gone, so its handlers must no longer run.
+    ComboBox5->disconnect(this);
 }
 
 QString CorrectorsTab::cell(int col, int row) const

@@ -31,6 +31,7 @@ public:
     static inline const QString DateEditMask = QStringLiteral("00.00.0000, 00:00:00");
 
     explicit CorrectorsTab(QWidget *parent = nullptr);
+    ~CorrectorsTab() override;
 
     // ---- controls ------------------------------------------------------------------------
     QTableWidget *StringGrid2; // 6 columns x 4 rows; row 0 and column 0 are headers

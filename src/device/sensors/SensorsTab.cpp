@@ -145,6 +145,14 @@ SensorsTab::SensorsTab(QWidget *parent) : QWidget(parent)
     setUpTable();
 }
 
+SensorsTab::~SensorsTab()
+{
+    // Closing the window moves the focus away from a list still laid over a cell; by then
+    // this tab is gone, so its handlers must no longer run.
+    ComboBox2->disconnect(this);
+    ComboBox3->disconnect(this);
+}
+
 QString SensorsTab::cell(int col, int row) const
 {
     const QTableWidgetItem *item = StringGrid1->item(row, col);

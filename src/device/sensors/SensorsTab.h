@@ -38,6 +38,7 @@ public:
     static constexpr int SensorCount = 6;
 
     explicit SensorsTab(QWidget *parent = nullptr);
+    ~SensorsTab() override;
 
     // ---- controls ------------------------------------------------------------------------
     QWidget *Panel;             // holds StringGrid1 and the in-cell lists

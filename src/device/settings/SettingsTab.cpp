@@ -89,6 +89,7 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
             edit->setText(value);
             edit->setModified(false);
+            edit->selectAll(); // typing replaces the value
         }
     }
 
@@ -234,11 +235,17 @@ bool SettingsTab::hasEllipsis(int row) const
 
 void SettingsTab::VLESettingSelectCell(int, int row, bool &canSelect)
 {
+    const bool wasEditing = VLESetting->editTriggers() != QAbstractItemView::NoEditTriggers;
     VLESetting->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                                 | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                 | QAbstractItemView::AnyKeyPressed);
     SelectedSettingRow = row;
     canSelect = true;
+    // From now on the list opens the editor of each value cell selected; the cell selected
+    // first, while editing was still off, gets its editor here.
+    const QModelIndex index = VLESetting->model()->index(row, ValueColumn);
+    if (!wasEditing && VLESetting->currentIndex() == index)
+        VLESetting->edit(index);
 }
 
 void SettingsTab::filterKey(int row, QChar &key)
