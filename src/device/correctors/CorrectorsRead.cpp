@@ -89,8 +89,9 @@ void ReadKorrector(Connection &c, CorrectorsTab &tab)
     applyType(tab, 1, first.value, false);
     log._Outlog(QStringLiteral("Тип корректора [разъем ") + name(1) + QStringLiteral("] считан."), clBlue);
 
-    // One column of the table: for each connector its request, its update and its log line;
-    // the line texts surround the connector's name. Returns false when the carrier was lost.
+    // The rest goes column by column, each in connector order: per connector its request,
+    // its update and its log line (the texts surround the connector's name). A lost carrier
+    // ends the read without the closing line.
     struct Column {
         const char *key;
         int firstConnector;
