@@ -2,6 +2,8 @@
 
 #include "config/ConnectionSettings.h"
 #include "config/IniFile.h"
+#include "connection/Connection.h"
+#include "connection/ConnectionControl.h"
 #include "device/correctors/CorrectorsTab.h"
 #include "device/sensors/SensorsTab.h"
 #include "device/service/ServiceTab.h"
@@ -102,6 +104,7 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
     Timer1->setInterval(KeepAliveIntervalMs);
 
     log_.setPane(LogRichEdit);
+    makeConnection();
     connectHandlers();
 
     resize(ClientWidth, ClientHeight);

@@ -6,6 +6,7 @@
 
 #include "connection/Clock.h"
 #include "connection/EventLog.h"
+#include "device/settings/DeviceIdentity.h"
 #include "serial/ComPort.h"
 #include "ui/Dialogs.h"
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCloseEvent;
 class QComboBox;
@@ -29,6 +31,8 @@ class QToolButton;
 
 namespace olmar {
 
+class Connection;
+class ConnectionControl;
 class CorrectorsTab;
 class InCellComboBox;
 class RadioGroup;
@@ -112,9 +116,10 @@ public:
     // Connection type: "line", "gsm", or as the configuration file gave it; starts empty.
     QString TypeConnect;
     // Device identity, shown in the caption of Panel4.
-    QString DeviceName;
-    QString DeviceSerial;
-    QString DeviceVersion;
+    // The unit's name, serial number and version, shown in Panel4's caption.
+    DeviceIdentity Identity;
+    // True when the last full read received a complete answer.
+    bool FullReadOk = false;
 
     // Whether the window started in the full mode (first argument exactly "-kulbit").
     bool fullMode() const { return fullMode_; }
@@ -140,6 +145,16 @@ public:
     const QString &appDir() const { return appDir_; }
 
     // ---- handlers (MainFormActions.cpp) ------------------------------------------------------------
+    // The connection state, the port object and the operation runner.
+    Connection &connection() { return *connection_; }
+    ConnectionControl &connectionControl() { return *control_; }
+
+    bool SetComPort();
+    void ReadParamConnect();
+    void ReadSensors();
+    void ReadKorrector();
+    bool ReadAllParam();
+
     void Button12Click();
     void Button14Click();
     void Timer1Timer();
@@ -172,6 +187,9 @@ private:
     void buildLogPanel();
     void connectHandlers();
     void hideServiceTab();
+    void makeConnection();
+    // Runs an operation button's operation through the runner, showing any error.
+    void runOperation(QPushButton *button, void (TForm1::*operation)());
 
     Clock &clock_;
     Dialogs &dialogs_;
@@ -180,6 +198,8 @@ private:
     QString appDir_;
     std::function<QStringList()> listPorts_;
     EventLog log_;
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<ConnectionControl> control_;
     bool fullMode_ = false;
 };
 
