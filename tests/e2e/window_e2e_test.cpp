@@ -1,0 +1,141 @@
+// End to end with the real window, the real port and the olmar7-sim program on a
+// pseudo-terminal, in real time: connect, full read, sensor read, keep-alive, disconnect,
+// and what the simulator received, byte for byte.
+
+#include "ScriptedDialogs.h"
+#include "SimProcess.h"
+#include "connection/Clock.h"
+#include "connection/Connection.h"
+#include "device/correctors/CorrectorsTab.h"
+#include "device/sensors/SensorsTab.h"
+#include "device/settings/SettingsTab.h"
+#include "serial/QtComPort.h"
+#include "ui/FormUtils.h"
+#include "ui/MainForm.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace olmar;
+
+namespace {
+QByteArray sensorRequests()
+{
+    QByteArray r = "register\r\nESTATSENS\r\n";
+    for (int n = 1; n <= 6; ++n)
+        r += "Mask" + QByteArray::number(n) + "\r\n";
+    return r + "BATTERY\r\nLowAlarmWarning\r\nLowAlarmEvent\r\nsample\r\n";
+}
+
+struct Session {
+    QTemporaryDir dir;
+    SimProcess sim;
+    SystemClock clock;
+    olmartest::ScriptedDialogs dialogs;
+    QString device;
+    std::unique_ptr<TForm1> form;
+
+    QString record() const { return dir.filePath(QStringLiteral("received.bin")); }
+    QByteArray received() const
+    {
+        QFile f(record());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    bool start(const QString &type, QStringList simArgs)
+    {
+        simArgs << QStringLiteral("--record") << record();
+        device = sim.start(simArgs);
+        if (device.isEmpty())
+            return false;
+        QFile ini(dir.filePath(QStringLiteral("OLMARConfig.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[GSMSET]\r\nNumbCom=%1\r\nSpeed=9600\r\nTypeConnect=%2\r\nPhone=89001234567\r\n")
+                      .arg(device, type)
+                      .toUtf8());
+        ini.close();
+        form = std::make_unique<TForm1>(
+            clock, dialogs, [] { return std::make_unique<QtComPort>(); }, QStringList{QStringLiteral("-kulbit")},
+            dir.path(), [this] { return QStringList{device}; });
+        return true;
+    }
+};
+} // namespace
+
+class WindowEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void directLine()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("line"), {}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.Button12Click();
+        QVERIFY(f.connection().portIsOpen());
+        QVERIFY(f.Button14->isEnabled());
+        QVERIFY(f.Button9->isEnabled());
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(f.FullReadOk);
+        QCOMPARE(f.TabSettings->value(0), QStringLiteral("internet.mts.ru"));
+        QCOMPARE(f.TabSettings->value(10), QStringLiteral("8-9161234567"));
+        QCOMPARE(f.panel4Caption(), QStringLiteral("OLMAR7 № 1234567, версия 2.15"));
+        QCOMPARE(f.TabSensors->cell(3, 1), QStringLiteral("Передать СМС"));
+        QCOMPARE(f.TabCorrectors->cell(1, 1), QStringLiteral("EK270"));
+        QCOMPARE(f.TabCorrectors->cell(1, 3), QStringLiteral("-----"));
+
+        f.Button9->click();
+        QVERIFY(f.Button9->isEnabled());
+        QCOMPARE(f.Label5->text(), QStringLiteral("3.62 В."));
+
+        f.Button14Click();
+        QVERIFY(!f.connection().portIsOpen());
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(!f.Button14->isEnabled());
+        QVERIFY(f.LogRichEdit->lineText(f.LogRichEdit->lineCount() - 1)
+                    .endsWith(QStringLiteral("Выход из командного режима выполнен успешно.")));
+        QCOMPARE(s.received(), "group_info\r\n" + sensorRequests() + "exit\r\n");
+        QVERIFY(s.dialogs.shown.empty());
+    }
+
+    void throughTheModem()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("gsm"), {QStringLiteral("--modem"), QStringLiteral("--dial-delay"),
+                                              QStringLiteral("300")}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.Button12Click();
+        QVERIFY(f.connection().modemConnected);
+        QVERIFY(f.Timer1->isActive());
+        QCOMPARE(f.Timer1->interval(), 10000);
+        QVERIFY(!f.RadioGroup1->isEnabled());
+        QCOMPARE(f.TabSettings->value(3).isEmpty(), false);
+        QCOMPARE(f.TabCorrectors->cell(1, 2), QStringLiteral("TC220"));
+
+        f.Button9->click();
+        f.Timer1Timer(); // one keep-alive exchange, as the 10 s tick runs it
+        QVERIFY(f.Timer1->isActive());
+        QFile logFile(QDir(s.dir.path()).filePath(QStringLiteral("Log.txt")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QVERIFY(logFile.readAll().contains("OK\r\n"));
+
+        f.Button14Click();
+        QVERIFY(!f.connection().modemConnected);
+        QVERIFY(!f.connection().portIsOpen());
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(f.RadioGroup1->isEnabled());
+        QCOMPARE(s.received(), "AT+CREG?\r\nATE0\r\nATD89001234567\r\ngroup_info\r\n" + sensorRequests()
+                                   + "date\r\nexit\r\n");
+        QVERIFY(s.dialogs.shown.empty());
+    }
+};
+
+QTEST_MAIN(WindowEndToEndTest)
+#include "window_e2e_test.moc"
