@@ -1,0 +1,196 @@
+// The main window's buttons on the virtual clock against the simulated unit: the connect
+// attempt's settings and errors, the three tab reads and the modem connection with its
+// keep-alive, as a user drives them.
+
+#include "ScriptedDialogs.h"
+#include "SimLink.h"
+#include "SimPort.h"
+#include "VirtualClock.h"
+#include "connection/BusyCursor.h"
+#include "connection/Connection.h"
+#include "device/correctors/CorrectorsTab.h"
+#include "device/sensors/SensorsTab.h"
+#include "device/settings/SettingsTab.h"
+#include "ui/FormUtils.h"
+#include "ui/MainForm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace olmar;
+using olmar::sim::SimLink;
+
+namespace {
+struct Window {
+    explicit Window(SimLink::Kind kind = SimLink::Kind::Direct, QStringList ports = {QStringLiteral("ttyS0")})
+        : link(kind), hub(link, clock), ports(std::move(ports))
+    {
+    }
+    void writeIni(const QByteArray &text)
+    {
+        QFile f(dir.filePath(QStringLiteral("OLMARConfig.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    TForm1 &open(QStringList args = {QStringLiteral("-kulbit")})
+    {
+        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), args, dir.path(),
+                                        [this] { return ports; });
+        return *form;
+    }
+    QStringList newLines()
+    {
+        QStringList lines;
+        for (int i = seen; i < form->LogRichEdit->lineCount(); ++i)
+            lines << form->LogRichEdit->lineText(i).mid(10);
+        seen = form->LogRichEdit->lineCount();
+        return lines;
+    }
+    QStringList requests()
+    {
+        const QStringList all = link.requests();
+        const QStringList fresh = all.mid(requestsSeen);
+        requestsSeen = int(all.size());
+        return fresh;
+    }
+
+    QTemporaryDir dir;
+    olmartest::VirtualClock clock;
+    olmartest::ScriptedDialogs dialogs;
+    SimLink link;
+    olmartest::SimPortHub hub;
+    QStringList ports;
+    std::unique_ptr<TForm1> form;
+    int seen = 1;
+    int requestsSeen = 0;
+};
+} // namespace
+
+class WindowOperationsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingIsSentAtStart()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        w.open();
+        QCOMPARE(w.hub.portsMade, 0);
+        QVERIFY(w.link.received().isEmpty());
+    }
+
+    void connectWithoutPortsAsksForOne()
+    {
+        Window w(SimLink::Kind::Direct, {});
+        w.writeIni("[GSMSET]\r\nSpeed=9600\r\n");
+        TForm1 &f = w.open();
+        QCOMPARE(f.CmbComNum->count(), 0);
+        f.Button12->click();
+        QCOMPARE(w.dialogs.shown.at(0).text, QStringLiteral("Выберите COM-порт!"));
+        QCOMPARE(w.hub.portsMade, 0);
+        QVERIFY(f.Button12->isEnabled());
+    }
+
+    void refusedIniWriteIsShownWithThePath()
+    {
+        Window w;
+        QVERIFY(QDir(w.dir.path()).mkdir(QStringLiteral("OLMARConfig.ini")));
+        TForm1 &f = w.open();
+        f.ComboBox1->setCurrentIndex(3);
+        f.Button12->click();
+        QCOMPARE(w.dialogs.shown.size(), size_t(1));
+        QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
+        QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Unable to write to ")));
+        QVERIFY(w.dialogs.shown[0].text.endsWith(QStringLiteral("OLMARConfig.ini")));
+        QCOMPARE(w.hub.portsMade, 0);
+        QVERIFY(!busyCursorShown());
+    }
+
+    void directConnectAndTheThreeReads()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        w.link.unit().set(QStringLiteral("register"), QStringLiteral("5"));
+        TForm1 &f = w.open();
+        f.Button12->click();
+        QCOMPARE(w.requests(), QStringList{QStringLiteral("group_info")});
+        QVERIFY(f.Button14->isEnabled());
+        QCOMPARE(f.TabSensors->cell(1, 1), QStringLiteral("Тревога"));
+        QCOMPARE(f.TabSensors->cell(1, 2), QStringLiteral("Норма"));
+        QVERIFY(f.panel4Caption().startsWith(QStringLiteral("OLMAR7 № ")));
+
+        w.newLines();
+        f.Button1->click();
+        QCOMPARE(w.requests(), (QStringList{QStringLiteral("header"), QStringLiteral("ReadArchive4")}));
+        QCOMPARE(w.newLines(), (QStringList{QStringLiteral("Считывание настроек..."),
+                                            QStringLiteral("Считывание настроек завершено")}));
+        QVERIFY(f.Button1->isEnabled());
+
+        w.link.unit().set(QStringLiteral("register"), QStringLiteral("64"));
+        f.Button9->click();
+        QCOMPARE(w.requests().size(), 12);
+        QCOMPARE(f.TabSensors->cell(1, 1), QStringLiteral("Норма"));
+        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание состояния датчиков завершено."));
+
+        f.Button8->click();
+        QCOMPARE(w.requests().size(), 15);
+        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание параметров соединения с корректорами завершено"));
+        QVERIFY(f.Button8->isEnabled());
+        QVERIFY(f.PageControl1->isEnabled());
+        QVERIFY(!busyCursorShown());
+        QVERIFY(w.dialogs.shown.empty());
+    }
+
+    void nonNumericRegisterReachesTheErrorBox()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        TForm1 &f = w.open();
+        f.Button12->click();
+        w.link.unit().scriptAnswer(QStringLiteral("register"), "abc\r\nOK\r\n");
+        w.newLines();
+        f.Button9->click();
+        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание состояния датчиков завершено."));
+        QCOMPARE(w.dialogs.shown.size(), size_t(1));
+        QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
+        QVERIFY(f.Button9->isEnabled());
+        QVERIFY(f.PageControl1->isEnabled());
+    }
+
+    void modemConnectionKeepsAliveAndDisconnects()
+    {
+        Window w(SimLink::Kind::Modem);
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=gsm\r\nPhone=89001234567\r\n");
+        TForm1 &f = w.open();
+        QVERIFY(f.Edit2->isEnabled());
+        f.Button12->click();
+        QVERIFY(f.connection().modemConnected);
+        QVERIFY(f.Timer1->isActive());
+        QVERIFY(!f.RadioGroup1->isEnabled());
+        QVERIFY(f.Button16->isEnabled());
+        QVERIFY(!f.Button15->isEnabled());
+        QCOMPARE(w.requests().last(), QStringLiteral("group_info"));
+
+        f.Timer1Timer(); // the tick the timer gives every 10 s
+        QCOMPARE(w.requests(), QStringList{QStringLiteral("date")});
+        QVERIFY(f.Timer1->isActive());
+
+        f.Button14->click();
+        QVERIFY(!f.connection().modemConnected);
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(!f.Button14->isEnabled());
+        QVERIFY(f.RadioGroup1->isEnabled());
+        QVERIFY(!f.Button9->isEnabled());
+        QVERIFY(!w.link.received().contains("ATH"));
+    }
+};
+
+QTEST_MAIN(WindowOperationsTest)
+#include "window_operations_test.moc"
