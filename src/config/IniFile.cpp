@@ -45,17 +45,6 @@ struct ParsedLine {
     qsizetype valueStart = 0; // key lines: byte offset (in the file) where the value begins
 };
 
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 std::vector<Line> splitLines(const QByteArray &data)
 {
     std::vector<Line> lines;
@@ -80,18 +69,18 @@ ParsedLine parseLine(const QByteArray &data, const Line &line)
 {
     ParsedLine parsed;
     const QByteArray raw = data.mid(line.begin, line.contentEnd - line.begin);
-    const QString text = trimBlanks(QString::fromUtf8(raw));
+    const QString text = TrimBlanksAndControls(QString::fromUtf8(raw));
     if (text.isEmpty()) {
         parsed.kind = Kind::Blank;
     } else if (text.startsWith(QLatin1Char(';'))) {
         parsed.kind = Kind::Comment;
     } else if (text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char(']'))) {
         parsed.kind = Kind::Section;
-        parsed.name = trimBlanks(text.mid(1, text.indexOf(QLatin1Char(']')) - 1));
+        parsed.name = TrimBlanksAndControls(text.mid(1, text.indexOf(QLatin1Char(']')) - 1));
     } else if (const qsizetype eq = raw.indexOf('='); eq >= 0) {
         parsed.kind = Kind::Key;
-        parsed.name = trimBlanks(QString::fromUtf8(raw.left(eq)));
-        parsed.value = trimBlanks(QString::fromUtf8(raw.mid(eq + 1)));
+        parsed.name = TrimBlanksAndControls(QString::fromUtf8(raw.left(eq)));
+        parsed.value = TrimBlanksAndControls(QString::fromUtf8(raw.mid(eq + 1)));
         qsizetype v = eq + 1;
         while (v < raw.size() && (raw.at(v) == ' ' || raw.at(v) == '\t'))
             ++v;

@@ -8,6 +8,7 @@
 #include "device/sensors/SensorsTab.h"
 #include "device/service/ServiceTab.h"
 #include "device/settings/SettingsTab.h"
+#include "device/settings/Utils.h"
 #include "serial/PortList.h"
 #include "ui/FormUtils.h"
 #include "ui/GridWidgets.h"
@@ -41,19 +42,6 @@ constexpr int Panel2Height = 352;
 constexpr int KeepAliveIntervalMs = 10000;
 
 const QString FullModeSwitch = QStringLiteral("-kulbit");
-
-// Drops control characters and blanks at both ends, as the command line's phone number is
-// shown.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QFrame *makePanel(const char *name, QWidget *parent)
 {
@@ -305,7 +293,7 @@ void TForm1::FormCreate()
     fullMode_ = firstArgument == FullModeSwitch;
     if (!fullMode_) {
         TypeConnect = QString(kTypeGsm);
-        const QString phone = trimBlanks(firstArgument);
+        const QString phone = TrimBlanksAndControls(firstArgument);
         Edit2->setText(!phone.isEmpty() ? phone : ini.readString(kSection, kPhone, QString()));
         RadioGroup1->hide();
         hideServiceTab();

@@ -21,6 +21,17 @@ QString QuotedStr(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString TrimBlanksAndControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QDate ZeroDate()
 {
     return QDate(1899, 12, 30);
@@ -105,17 +116,6 @@ bool parseTime(const QString &text, QTime &value)
     return true;
 }
 
-QString trimControlAndBlanks(const QString &text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // Checks the grammar [sign] digits [. digits] [(e|E) [sign] digits], with at least one
 // digit before or after the point, so that the C-locale conversion below only ever sees
 // plain numbers (no "inf", "nan", hexadecimal or blanks).
@@ -151,7 +151,7 @@ bool isPlainDecimal(const QString &s)
 // Steps 1-3 of the fraction check: the text as it is read, or the empty text for zero.
 QString normalizedFrac(const QString &text)
 {
-    QString s = trimControlAndBlanks(text);
+    QString s = TrimBlanksAndControls(text);
     if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(","))
         return QString();
     s.replace(QLatin1Char(','), QLatin1Char('.'));

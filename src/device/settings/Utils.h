@@ -1,5 +1,5 @@
 #pragma once
-// Value checks shared by every write to the unit, and three small text helpers.
+// Value checks shared by every write to the unit, and a few small text helpers.
 //
 // The checks read dates, times, fractional numbers and whole numbers with fixed
 // separators ("." for dates, ":" for times, "." or "," for fractions), whatever the
@@ -25,6 +25,10 @@ public:
 
 // The text in single quotes, with every single quote inside doubled: ab'c -> 'ab''c'.
 QString QuotedStr(const QString &text);
+
+// The text without the blanks and control characters (every character up to U+0020) at
+// both ends; those in between stay.
+QString TrimBlanksAndControls(const QString &text);
 
 // The "no date" value the date check returns for an empty or blank date: 30.12.1899.
 QDate ZeroDate();
