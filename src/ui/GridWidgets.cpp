@@ -1,10 +1,14 @@
 #include "ui/GridWidgets.h"
 
+#include "connection/EventLog.h"
 #include "device/settings/Utils.h"
+#include "ui/FormUtils.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTableWidget>
 
@@ -16,6 +20,21 @@ void fillEmptyItems(QTableWidget *grid)
         for (int c = 0; c < grid->columnCount(); ++c)
             if (!grid->item(r, c))
                 grid->setItem(r, c, new QTableWidgetItem());
+}
+
+void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths)
+{
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(0);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < int(columnWidths.size()); ++c)
+        grid->setColumnWidth(c, columnWidths[size_t(c)]);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
 void setUpFixedHeaderCells(QTableWidget *grid)
@@ -31,6 +50,53 @@ void setUpFixedHeaderCells(QTableWidget *grid)
             }
         }
     }
+}
+
+QString cellText(const QTableWidget *grid, int col, int row)
+{
+    const QTableWidgetItem *item = grid->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget *grid, int col, int row, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, col))
+        item->setText(text);
+}
+
+namespace {
+constexpr TColor UnchangedValueColour = 0x00000000; // black
+constexpr TColor ChangedValueColour = clBlue;
+} // namespace
+
+QColor changeMarkColour(bool changed)
+{
+    return toQColor(changed ? ChangedValueColour : UnchangedValueColour);
+}
+
+// ---- ReadCopyMarks -------------------------------------------------------------------------
+
+ReadCopyMarks::ReadCopyMarks(QTableWidget *grid, ReadCopyOf readCopyOf)
+    : QObject(grid), grid_(grid), readCopyOf_(std::move(readCopyOf))
+{
+}
+
+bool ReadCopyMarks::isChanged(int col, int row) const
+{
+    const std::optional<QString> copy = readCopyOf_(col, row);
+    return copy && cellText(grid_, col, row) != *copy;
+}
+
+std::optional<QColor> ReadCopyMarks::colour(int col, int row) const
+{
+    if (!readCopyOf_(col, row))
+        return std::nullopt;
+    return changeMarkColour(isChanged(col, row));
+}
+
+void ReadCopyMarks::refresh()
+{
+    grid_->viewport()->update();
 }
 
 // ---- MarkedCellDelegate ------------------------------------------------------------------
@@ -66,7 +132,45 @@ void MarkedCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
+// ---- LineEditCellDelegate ----------------------------------------------------------------
+
+void LineEditCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        edit->setText(index.data(Qt::EditRole).toString());
+        edit->setModified(false);
+        edit->selectAll();
+    }
+}
+
+void LineEditCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !edit->isModified())
+        return;
+    model->setData(index, maskedValue(edit), Qt::EditRole);
+    edit->setModified(false);
+}
+
+QLineEdit *LineEditCellDelegate::newLineEditor(QWidget *parent, const QString &editMask)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    applyEditMask(edit, editMask);
+    return edit;
+}
+
 // ---- InCellComboBox ----------------------------------------------------------------------
+
+InCellComboBox *newInCellComboBox(const char *name, const QStringList &items, QWidget *parent)
+{
+    constexpr int Height = 21;
+    auto *box = new InCellComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    box->resize(box->width(), Height);
+    return box;
+}
 
 void InCellComboBox::hidePopup()
 {

@@ -1,26 +1,63 @@
 #pragma once
 // Pieces shared by the tables of the device tabs: header cells that look fixed and cannot be
-// selected, a cell painter that draws chosen cells in the colour that marks a changed value,
-// and the drop-down list laid over a cell to edit it.
+// selected, the marking of values that differ from what was read from the unit, a cell
+// painter that draws chosen cells in the marking colour, line-edit cell editors that give a
+// value back only when the user changed it, and the drop-down list laid over a cell to edit it.
 
 #include <QComboBox>
 #include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
+#include <span>
 
+class QLineEdit;
 class QTableWidget;
 
 namespace olmar {
 
+// Sets a table up as the tables of the sensors and correctors are: no header bars (row 0 and
+// column 0 serve as headers), rows and columns of fixed size with the given column widths,
+// one cell selected at a time, text never elided, and no typing into the cells.
+void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths);
 // Makes row 0 and column 0 of the table header cells: drawn like buttons, not selectable,
 // not editable. Every other cell gets an empty, editable item.
 void setUpFixedHeaderCells(QTableWidget *grid);
 // Makes every cell of the table hold an item (empty text).
 void fillEmptyItems(QTableWidget *grid);
+
+// Cell text, addressed as (column, row): the empty text for a cell without an item; setting
+// the text of such a cell does nothing.
+QString cellText(const QTableWidget *grid, int col, int row);
+void setCellText(QTableWidget *grid, int col, int row, const QString &text);
+
+// The colour a marked value is drawn in: blue when it differs from its as-read copy, else black.
+QColor changeMarkColour(bool changed);
+
+// The cells of a table whose text is compared with an as-read copy. readCopyOf gives the copy
+// of a compared cell and nothing for every other cell. Lives as long as the table.
+class ReadCopyMarks : public QObject {
+    Q_OBJECT
+public:
+    using ReadCopyOf = std::function<std::optional<QString>(int col, int row)>;
+    ReadCopyMarks(QTableWidget *grid, ReadCopyOf readCopyOf);
+
+    // Whether a compared cell's text differs from its copy; false for other cells.
+    bool isChanged(int col, int row) const;
+    // changeMarkColour of a compared cell; nothing for other cells, which are drawn as usual.
+    std::optional<QColor> colour(int col, int row) const;
+    // Repaints the table, for when only the copies changed.
+    void refresh();
+
+private:
+    QTableWidget *grid_;
+    ReadCopyOf readCopyOf_;
+};
 
 // Draws each cell's text itself at a fixed offset from the cell's top-left corner, in the
 // colour that colourOf gives for (column, row); cells without a colour are drawn as usual.
@@ -38,6 +75,23 @@ private:
     QPoint textOffset_;
 };
 
+// A MarkedCellDelegate whose line-edit editors start with the whole value selected (typing
+// replaces it) and give the value back to the cell, with its mask's fixed characters, only
+// when the user changed it in the editor: opening and leaving a cell never reshapes a value
+// the unit sent into the editor's mask. Editors of other kinds are left to the subclass.
+class LineEditCellDelegate : public MarkedCellDelegate {
+    Q_OBJECT
+public:
+    using MarkedCellDelegate::MarkedCellDelegate;
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    // A frameless line edit under the edit mask (none when the mask is empty).
+    static QLineEdit *newLineEditor(QWidget *parent, const QString &editMask);
+};
+
 // A drop-down list that reports when its list closes (closedUp) and when it loses the
 // keyboard focus to another control (exited); opening its own list is not a focus loss.
 class InCellComboBox : public QComboBox {
@@ -53,6 +107,10 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 };
+
+// An InCellComboBox with the object name and items, 21 pixels high: the tables that use one
+// take their row height from it.
+InCellComboBox *newInCellComboBox(const char *name, const QStringList &items, QWidget *parent);
 
 // Edits one column of a table through a drop-down list laid over the selected cell. The
 // list box is a child of `holder`, the widget that also holds the table; it is hidden until

@@ -15,48 +15,25 @@ namespace olmar {
 namespace {
 
 constexpr int ColumnWidths[] = {64, 65, 105, 61, 81, 147};
-constexpr int ListBoxHeight = 21;
 
 constexpr auto TypingTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                 | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
 
 // Cell editors of the typed columns: free text for the serial number, the date under its
-// edit mask. A value is taken back only when the user changed it in the editor, so opening
-// and leaving a cell never reshapes a value the unit sent into the mask.
-class CorrectorsDelegate : public MarkedCellDelegate {
+// edit mask.
+class CorrectorsDelegate : public LineEditCellDelegate {
 public:
     explicit CorrectorsDelegate(CorrectorsTab *tab)
-        : MarkedCellDelegate([tab](int col, int row) { return tab->cellColor(col, row); }, QPoint(2, 4), tab),
+        : LineEditCellDelegate([tab](int col, int row) { return tab->cellColor(col, row); }, QPoint(2, 4), tab),
           tab_(tab)
     {
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
         QString mask;
         tab_->StringGrid2GetEditMask(index.column(), index.row(), mask);
-        applyEditMask(edit, mask);
-        return edit;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-            edit->setText(index.data(Qt::EditRole).toString());
-            edit->setModified(false);
-            edit->selectAll(); // typing replaces the value
-        }
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *edit = qobject_cast<QLineEdit *>(editor);
-        if (!edit || !edit->isModified())
-            return;
-        model->setData(index, maskedValue(edit), Qt::EditRole);
-        edit->setModified(false);
+        return newLineEditor(parent, mask);
     }
 
 private:
@@ -71,24 +48,25 @@ CorrectorsTab::CorrectorsTab(QWidget *parent) : QWidget(parent)
 
     StringGrid2 = new QTableWidget(4, 6, this);
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
-    StringGrid2->horizontalHeader()->hide();
-    StringGrid2->verticalHeader()->hide();
-    StringGrid2->verticalHeader()->setMinimumSectionSize(0);
-    StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < 6; ++c)
-        StringGrid2->setColumnWidth(c, ColumnWidths[c]);
-    StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid2->setTextElideMode(Qt::ElideNone);
-    StringGrid2->setSelectionBehavior(QAbstractItemView::SelectItems);
-    StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpFixedGrid(StringGrid2, ColumnWidths); // typing is switched on per cell
+    marks_ = new ReadCopyMarks(StringGrid2, [this](int col, int row) -> std::optional<QString> {
+        if (row < 1 || row > ConnectorCount)
+            return std::nullopt;
+        switch (col) {
+        case 2:
+            return CorrectorSNRead[size_t(row)];
+        case 4:
+            return CorrectorSpeedRead[size_t(row)];
+        case 5:
+            return CorrectorDateRead[size_t(row)];
+        default:
+            return std::nullopt;
+        }
+    });
     StringGrid2->setItemDelegate(new CorrectorsDelegate(this));
     setUpFixedHeaderCells(StringGrid2);
 
-    ComboBox5 = new InCellComboBox(this);
-    ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
-    ComboBox5->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
-    ComboBox5->resize(ComboBox5->width(), ListBoxHeight);
+    ComboBox5 = newInCellComboBox("ComboBox5", {QStringLiteral("9600"), QStringLiteral("19200")}, this);
     speedList_ = new InCellList(StringGrid2, ComboBox5, this);
     connect(ComboBox5, &InCellComboBox::closedUp, this, &CorrectorsTab::ComboBox5CloseUp);
     connect(ComboBox5, &InCellComboBox::exited, this, &CorrectorsTab::ComboBox5Exit);
@@ -135,17 +113,8 @@ CorrectorsTab::~CorrectorsTab()
     ComboBox5->disconnect(this);
 }
 
-QString CorrectorsTab::cell(int col, int row) const
-{
-    const QTableWidgetItem *item = StringGrid2->item(row, col);
-    return item ? item->text() : QString();
-}
-
-void CorrectorsTab::setCell(int col, int row, const QString &text)
-{
-    if (QTableWidgetItem *item = StringGrid2->item(row, col))
-        item->setText(text);
-}
+QString CorrectorsTab::cell(int col, int row) const { return cellText(StringGrid2, col, row); }
+void CorrectorsTab::setCell(int col, int row, const QString &text) { setCellText(StringGrid2, col, row, text); }
 
 void CorrectorsTab::setUpTable()
 {
@@ -196,30 +165,8 @@ bool CorrectorsTab::typingEnabled() const
     return StringGrid2->editTriggers() != QAbstractItemView::NoEditTriggers;
 }
 
-std::optional<QColor> CorrectorsTab::cellColor(int col, int row) const
-{
-    if (row < 1 || row > ConnectorCount || (col != 2 && col != 4 && col != 5))
-        return std::nullopt;
-    return isBlue(col, row) ? QColor(0, 0, 255) : QColor(0, 0, 0);
-}
-
-bool CorrectorsTab::isBlue(int col, int row) const
-{
-    if (row < 1 || row > ConnectorCount)
-        return false;
-    const QString text = cell(col, row);
-    switch (col) {
-    case 2:
-        return text != CorrectorSNRead[size_t(row)];
-    case 4:
-        return text != CorrectorSpeedRead[size_t(row)];
-    case 5:
-        return text != CorrectorDateRead[size_t(row)];
-    default:
-        return false;
-    }
-}
-
-void CorrectorsTab::refresh() { StringGrid2->viewport()->update(); }
+std::optional<QColor> CorrectorsTab::cellColor(int col, int row) const { return marks_->colour(col, row); }
+bool CorrectorsTab::isBlue(int col, int row) const { return marks_->isChanged(col, row); }
+void CorrectorsTab::refresh() { marks_->refresh(); }
 
 } // namespace olmar

@@ -18,6 +18,7 @@ namespace olmar {
 
 class InCellComboBox;
 class InCellList;
+class ReadCopyMarks;
 
 // Connector names by table row 1 to 3 (index 0 unused): the unit numbers them 1, 2, 3.
 inline const QStringList ConnectorNames{QString(), QStringLiteral("X10"), QStringLiteral("X15"),
@@ -72,6 +73,7 @@ public:
 
 private:
     InCellList *speedList_;
+    ReadCopyMarks *marks_;
 };
 
 } // namespace olmar

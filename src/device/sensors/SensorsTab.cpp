@@ -18,22 +18,12 @@ namespace olmar {
 namespace {
 
 constexpr int ColumnWidths[] = {64, 131, 138, 192};
-constexpr int ListBoxHeight = 21;
 
 QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-InCellComboBox *makeListBox(const char *name, const QStringList &items, QWidget *parent)
-{
-    auto *box = new InCellComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
-    box->resize(box->width(), ListBoxHeight);
-    return box;
 }
 
 } // namespace
@@ -46,25 +36,24 @@ SensorsTab::SensorsTab(QWidget *parent) : QWidget(parent)
     Panel->setObjectName(QStringLiteral("SensorsPanel"));
     StringGrid1 = new QTableWidget(7, 4, Panel);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setMinimumSectionSize(0);
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < 4; ++c)
-        StringGrid1->setColumnWidth(c, ColumnWidths[c]);
+    setUpFixedGrid(StringGrid1, ColumnWidths);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers); // no typing into the table
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setTextElideMode(Qt::ElideNone);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    marks_ = new ReadCopyMarks(StringGrid1, [this](int col, int row) -> std::optional<QString> {
+        if (row < 1 || row > SensorCount)
+            return std::nullopt;
+        if (col == 2)
+            return SensorAlarmRead[size_t(row)];
+        if (col == 3)
+            return SensorReactionRead[size_t(row)];
+        return std::nullopt;
+    });
     StringGrid1->setItemDelegate(new MarkedCellDelegate(
         [this](int col, int row) { return cellColor(col, row); }, QPoint(2, 4), StringGrid1));
     setUpFixedHeaderCells(StringGrid1);
 
-    ComboBox2 = makeListBox("ComboBox2", AlarmLevelNames, Panel);
-    ComboBox3 = makeListBox("ComboBox3", ReactionNames, Panel);
+    ComboBox2 = newInCellComboBox("ComboBox2", AlarmLevelNames, Panel);
+    ComboBox3 = newInCellComboBox("ComboBox3", ReactionNames, Panel);
     alarmList_ = new InCellList(StringGrid1, ComboBox2, Panel);
     reactionList_ = new InCellList(StringGrid1, ComboBox3, Panel);
     connect(ComboBox2, &InCellComboBox::closedUp, this, &SensorsTab::ComboBox2CloseUp);
@@ -153,17 +142,8 @@ SensorsTab::~SensorsTab()
     ComboBox3->disconnect(this);
 }
 
-QString SensorsTab::cell(int col, int row) const
-{
-    const QTableWidgetItem *item = StringGrid1->item(row, col);
-    return item ? item->text() : QString();
-}
-
-void SensorsTab::setCell(int col, int row, const QString &text)
-{
-    if (QTableWidgetItem *item = StringGrid1->item(row, col))
-        item->setText(text);
-}
+QString SensorsTab::cell(int col, int row) const { return cellText(StringGrid1, col, row); }
+void SensorsTab::setCell(int col, int row, const QString &text) { setCellText(StringGrid1, col, row, text); }
 
 void SensorsTab::setUpTable()
 {
@@ -199,24 +179,8 @@ void SensorsTab::ComboBox2Exit() { alarmList_->takeBack(); }
 void SensorsTab::ComboBox3CloseUp() { reactionList_->takeBack(); }
 void SensorsTab::ComboBox3Exit() { reactionList_->takeBack(); }
 
-std::optional<QColor> SensorsTab::cellColor(int col, int row) const
-{
-    if (row < 1 || row > SensorCount || (col != 2 && col != 3))
-        return std::nullopt;
-    return isBlue(col, row) ? QColor(0, 0, 255) : QColor(0, 0, 0);
-}
-
-bool SensorsTab::isBlue(int col, int row) const
-{
-    if (row < 1 || row > SensorCount)
-        return false;
-    if (col == 2)
-        return cell(col, row) != SensorAlarmRead[size_t(row)];
-    if (col == 3)
-        return cell(col, row) != SensorReactionRead[size_t(row)];
-    return false;
-}
-
-void SensorsTab::refresh() { StringGrid1->viewport()->update(); }
+std::optional<QColor> SensorsTab::cellColor(int col, int row) const { return marks_->colour(col, row); }
+bool SensorsTab::isBlue(int col, int row) const { return marks_->isChanged(col, row); }
+void SensorsTab::refresh() { marks_->refresh(); }
 
 } // namespace olmar

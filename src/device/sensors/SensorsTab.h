@@ -21,6 +21,7 @@ namespace olmar {
 
 class InCellComboBox;
 class InCellList;
+class ReadCopyMarks;
 
 // Names of the reactions, indexed by the code the unit uses (items of ComboBox3, ComboBox6).
 inline const QStringList ReactionNames{
@@ -91,6 +92,7 @@ public:
 private:
     InCellList *alarmList_;
     InCellList *reactionList_;
+    ReadCopyMarks *marks_;
 };
 
 } // namespace olmar

@@ -45,13 +45,13 @@ public:
 } // namespace
 
 // Cell editors of the value column: plain text, a masked edit, or the read-only value with
-// the ellipsis button. A value is taken back only when the user changed it in the editor, so
-// passing through a cell never rewrites its value (a read phone number starting with "+"
-// would not fit the phone mask and would otherwise be cut).
-class SettingsDelegate : public MarkedCellDelegate {
+// the ellipsis button. Passing through a cell never rewrites its value (a read phone number
+// starting with "+" would not fit the phone mask and would otherwise be cut): the value is
+// taken back only when the user changed it, and never from the read-only editor.
+class SettingsDelegate : public LineEditCellDelegate {
 public:
     explicit SettingsDelegate(SettingsTab *tab)
-        : MarkedCellDelegate(
+        : LineEditCellDelegate(
               [tab](int col, int row) -> std::optional<QColor> {
                   if (col != ValueColumn)
                       return std::nullopt;
@@ -72,34 +72,18 @@ public:
                              [tab = tab_] { emit tab->VLESettingEditButtonClick(); });
             return editor;
         }
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        applyEditMask(edit, tab_->editMask(row));
+        QLineEdit *edit = newLineEditor(parent, tab_->editMask(row));
         edit->installEventFilter(new KeyPressFilter([tab = tab_](QChar &key) { tab->VLESettingKeyPress(key); }, edit));
         return edit;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        const QString value = index.data(Qt::EditRole).toString();
         if (auto *e = dynamic_cast<EllipsisEditor *>(editor)) {
-            e->edit->setText(value);
+            e->edit->setText(index.data(Qt::EditRole).toString());
             return;
         }
-        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-            edit->setText(value);
-            edit->setModified(false);
-            edit->selectAll(); // typing replaces the value
-        }
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *edit = qobject_cast<QLineEdit *>(editor);
-        if (!edit || !edit->isModified())
-            return;
-        model->setData(index, maskedValue(edit), Qt::EditRole);
-        edit->setModified(false);
+        LineEditCellDelegate::setEditorData(editor, index);
     }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -172,14 +156,12 @@ SettingsTab::SettingsTab(QWidget *parent) : QWidget(parent)
 
 QString SettingsTab::value(int row) const
 {
-    const QTableWidgetItem *item = VLESetting->item(row, ValueColumn);
-    return item ? item->text() : QString();
+    return cellText(VLESetting, ValueColumn, row);
 }
 
 void SettingsTab::setValue(int row, const QString &text)
 {
-    if (QTableWidgetItem *item = VLESetting->item(row, ValueColumn))
-        item->setText(text); // normalised by the itemChanged handler
+    setCellText(VLESetting, ValueColumn, row, text); // normalised by the itemChanged handler
 }
 
 QString SettingsTab::readCopy(int row) const
@@ -292,7 +274,7 @@ bool SettingsTab::isBlue(int row) const
 
 QColor SettingsTab::valueColour(int row) const
 {
-    return isBlue(row) ? QColor(0, 0, 255) : QColor(0, 0, 0);
+    return changeMarkColour(isBlue(row));
 }
 
 void SettingsTab::refresh()
