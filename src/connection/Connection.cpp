@@ -69,12 +69,12 @@ void Connection::ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyPro
     busyCursorOn();
     std::exception_ptr error;
     {
+        ExchangeScope scope(*this);
         struct Restore {
             Connection &c;
             QPointer<QAbstractButton> button;
             ~Restore()
             {
-                --c.operationsRunning;
                 if (button && !c.portLost)
                     button->setEnabled(true);
                 busyCursorOff();
@@ -82,7 +82,6 @@ void Connection::ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyPro
                     c.controls_.mainWindow->setEnabled(true);
             }
         } restore{*this, ButtonPointer};
-        ++operationsRunning;
         try {
             FuncPointer1();
         } catch (...) {
@@ -97,11 +96,15 @@ void Connection::ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyPro
 
 void Connection::runAfterOperation()
 {
-    if (operationsRunning > 0 || !afterOperation)
+    if (busy())
         return;
-    const TMyProcType next = std::move(afterOperation);
-    afterOperation = nullptr;
-    next();
+    if (afterOperation) {
+        const TMyProcType next = std::move(afterOperation);
+        afterOperation = nullptr;
+        next();
+    }
+    if (!busy() && onIdle)
+        onIdle();
 }
 
 bool Connection::NoCarier(const QString &Str)

@@ -61,7 +61,10 @@ public:
     PendingOperation pending;    // the one-operation slot
     bool portLost = false;       // set when NoCarier tore the connection down
     bool portOpened = false;     // set when the port opened at connect
-    int operationsRunning = 0;   // operations started by the runner that have not ended
+    // Exchanges on the port that have not ended: operations, the connect, the disconnect.
+    int operationsRunning = 0;
+    // True while an exchange holds the port (a keep-alive tick or any of the above).
+    bool busy() const { return keepAliveBusy == 1 || operationsRunning > 0; }
 
     ComPort *port() const { return port_.get(); }
     // Whether the port is open; no port object counts as not open.
@@ -77,12 +80,14 @@ public:
     // Runs one operation for its button; defers it while a keep-alive exchange runs.
     // An error raised by the operation goes on to the caller after the clean-up.
     void ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyProcType &FuncPointer1);
-    // Runs afterOperation once no operation runs any more.
+    // Once no exchange holds the port: runs afterOperation, then onIdle.
     void runAfterOperation();
 
     // An operation to run as soon as the running operation has ended (a disconnect
     // pressed while an operation waits for the unit).
     TMyProcType afterOperation;
+    // Called whenever the last exchange on the port has ended (a close that waited).
+    std::function<void()> onIdle;
 
     // True if Str shows a lost modem connection, after tearing the connection down.
     bool NoCarier(const QString &Str);
@@ -116,6 +121,18 @@ private:
     std::unique_ptr<ComPort> port_;
     Readers readers_;
     ConnectionControls controls_;
+};
+
+// Counts an exchange on the port for as long as it lives.
+class ExchangeScope {
+public:
+    explicit ExchangeScope(Connection &connection) : connection_(connection) { ++connection_.operationsRunning; }
+    ~ExchangeScope() { --connection_.operationsRunning; }
+    ExchangeScope(const ExchangeScope &) = delete;
+    ExchangeScope &operator=(const ExchangeScope &) = delete;
+
+private:
+    Connection &connection_;
 };
 
 // The frame every device operation runs in: stops Timer1 and disables the tabs when made;

@@ -69,19 +69,28 @@ bool ConnectionControl::SetComPort()
 
 void ConnectionControl::Button12Click()
 {
+    if (c_.busy()) {
+        // "Подключиться" is usable again while the modem hangs up: connect once it has.
+        c_.afterOperation = [this] { Button12Click(); };
+        return;
+    }
     c_.portLost = false;
     if (!hooks_.SaveToIni())
         return;
     busyCursorOn();
     setEnabled(c_.controls().PageControl1, false);
-    try {
-        connectSequence();
-    } catch (const std::exception &) {
-        // Any other failure of the connect only makes "Подключиться" usable again.
-        setEnabled(c_.controls().Button12, true);
+    {
+        ExchangeScope scope(c_);
+        try {
+            connectSequence();
+        } catch (const std::exception &) {
+            // Any other failure of the connect only makes "Подключиться" usable again.
+            setEnabled(c_.controls().Button12, true);
+        }
     }
     busyCursorOff();
     setEnabled(c_.controls().PageControl1, true);
+    c_.runAfterOperation();
 }
 
 void ConnectionControl::connectSequence()
@@ -100,6 +109,8 @@ void ConnectionControl::connectSequence()
         if (dialling_.ConnectToPhone(hooks_.phone())) {
             c_.modemConnected = true;
             hooks_.ReadAllParam();
+            if (c_.portLost)
+                return; // the modem hung up during the read: the connection is already down
             ui.SetButtonEnable(true);
             if (ui.Timer1)
                 ui.Timer1->start();
@@ -108,23 +119,48 @@ void ConnectionControl::connectSequence()
         } else {
             setEnabled(ui.Button12, true);
         }
-    }
-    if (type == QStringLiteral("line")) {
+    } else if (type == QStringLiteral("line")) {
         if (hooks_.ReadAllParam()) {
             setEnabled(ui.Button14, true);
             ui.SetButtonEnable(true);
         } else {
-            setEnabled(ui.Button12, true);
-            setEnabled(ui.Button14, false);
-            setEnabled(ui.Edit2, true);
-            ui.SetButtonEnable(false);
-            c_.stopKeepAlive();
-            setEnabled(ui.RadioGroup1, true);
-            c_.releasePort();
-            c_.portOpened = false;
-            log._Outlog(QStringLiteral("Соединение по СОМ - порту завершено!"), clRed);
+            endFailedDirectConnect();
         }
+    } else {
+        // No connection type chosen: nothing can be connected, so the port goes again.
+        endFailedDirectConnect();
     }
+}
+
+void ConnectionControl::endFailedDirectConnect()
+{
+    const ConnectionControls &ui = c_.controls();
+    setEnabled(ui.Button12, true);
+    setEnabled(ui.Button14, false);
+    setEnabled(ui.Edit2, true);
+    ui.SetButtonEnable(false);
+    c_.stopKeepAlive();
+    setEnabled(ui.RadioGroup1, true);
+    c_.releasePort();
+    c_.portOpened = false;
+    c_.log()._Outlog(QStringLiteral("Соединение по СОМ - порту завершено!"), clRed);
+}
+
+void ConnectionControl::ExitForm()
+{
+    {
+        // The disconnect holds the port like an operation: the tabs wait for it, and a
+        // close or a connect asked for meanwhile runs after it.
+        ExchangeScope scope(c_);
+        QWidget *tabs = c_.controls().PageControl1;
+        setEnabled(tabs, false);
+        struct TabsBack {
+            QWidget *tabs;
+            ~TabsBack() { setEnabled(tabs, true); }
+        } tabsBack{tabs};
+        dialling_.ExitForm();
+    }
+    c_.runAfterOperation();
 }
 
 void ConnectionControl::Button14Click()
@@ -137,10 +173,13 @@ void ConnectionControl::Button14Click()
         return;
     }
     if (c_.operationsRunning > 0) {
-        // An operation waits for the unit on this port: disconnect once it has ended.
+        // An exchange holds the port: disconnect once it has ended.
         c_.afterOperation = [this] {
+            busyCursorOn();
+            struct CursorBack {
+                ~CursorBack() { busyCursorOff(); }
+            } cursorBack;
             ExitForm();
-            busyCursorOff();
         };
         return;
     }
@@ -180,21 +219,22 @@ void ConnectionControl::Timer1Timer()
     if (runPending) {
         c_.keepAliveBusy = 0;
         if (c_.pending.operation) {
-            ++c_.operationsRunning;
-            try {
-                c_.pending.operation();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            --c_.operationsRunning;
-            if (!error) {
-                if (c_.pending.button == ui.Button14) {
-                    setEnabled(ui.Button14, false);
-                    setEnabled(ui.Button12, true);
-                    busyCursorOff();
-                } else if (c_.pending.button) {
-                    c_.pending.button->setEnabled(true);
+            {
+                ExchangeScope scope(c_);
+                try {
+                    c_.pending.operation();
+                } catch (...) {
+                    error = std::current_exception();
                 }
+            }
+            // The button comes back also when the operation ended with an error, as it
+            // does for an operation that was not deferred.
+            if (c_.pending.button == ui.Button14) {
+                setEnabled(ui.Button14, false);
+                setEnabled(ui.Button12, true);
+                busyCursorOff();
+            } else if (c_.pending.button) {
+                c_.pending.button->setEnabled(true);
             }
             c_.pending.operation = nullptr;
         }
@@ -207,8 +247,6 @@ void ConnectionControl::Timer1Timer()
         c_.restartKeepAlive();
     c_.pending.button = nullptr;
     busyCursorOff();
-    if (disconnected && closeRequested_)
-        runDeferredClose();
     c_.runAfterOperation();
     if (error)
         std::rethrow_exception(error);
@@ -216,41 +254,38 @@ void ConnectionControl::Timer1Timer()
 
 bool ConnectionControl::FormClose()
 {
-    if (closeRequested_ && !exitDoneForClose_)
-        return false; // the close is already waiting for the exchange on the port
-    if (!exitDoneForClose_) {
+    if (closed_)
+        return true;
+    closeQueued_ = false;
+    if (c_.busy()) {
+        // An exchange holds the port: the window closes, with the disconnect, once it ends.
+        closeRequested_ = true;
         busyCursorOn();
-        if (c_.keepAliveBusy == 1 || c_.operationsRunning > 0) {
-            // The port stays until the deferred disconnect has run; then the window closes.
-            closeRequested_ = true;
-            if (c_.keepAliveBusy == 1) {
-                c_.pending.operation = [this] { ExitForm(); exitDoneForClose_ = true; };
-                c_.pending.button = c_.controls().Button14;
-            } else {
-                c_.afterOperation = [this] {
-                    ExitForm();
-                    exitDoneForClose_ = true;
-                    busyCursorOff();
-                    runDeferredClose();
-                };
-            }
-            return false;
-        }
+        return false;
+    }
+    closeRequested_ = false;
+    busyCursorOn();
+    {
         struct CursorBack {
             ~CursorBack() { busyCursorOff(); }
         } cursorBack;
         ExitForm();
-        exitDoneForClose_ = true;
     }
     if (!c_.portLost && c_.port() && c_.portOpened)
         c_.releasePort();
+    closed_ = true;
     return true;
 }
 
-void ConnectionControl::runDeferredClose()
+void ConnectionControl::setCloseLater(std::function<void()> closeLater)
 {
-    if (closeLater_)
-        closeLater_();
+    closeLater_ = std::move(closeLater);
+    c_.onIdle = [this] {
+        if (closeRequested_ && !closeQueued_ && closeLater_) {
+            closeQueued_ = true;
+            closeLater_();
+        }
+    };
 }
 
 } // namespace olmar

@@ -40,20 +40,22 @@ public:
     // exchange on the port has ended; the window is then closed again by closeLater.
     bool FormClose();
 
-    void setCloseLater(std::function<void()> closeLater) { closeLater_ = std::move(closeLater); }
+    // How the window is closed again once a close that had to wait can go ahead.
+    void setCloseLater(std::function<void()> closeLater);
     Dialling &dialling() { return dialling_; }
 
 private:
-    void ExitForm() { dialling_.ExitForm(); }
+    void ExitForm();
     void connectSequence();
-    void runDeferredClose();
+    void endFailedDirectConnect();
 
     Connection &c_;
     ConnectHooks hooks_;
     Dialling dialling_;
     std::function<void()> closeLater_;
-    bool closeRequested_ = false;
-    bool exitDoneForClose_ = false;
+    bool closeRequested_ = false; // a close waits for the exchange on the port
+    bool closeQueued_ = false;    // the window has been asked to close again
+    bool closed_ = false;         // the close went ahead: the window is gone
 };
 
 } // namespace olmar

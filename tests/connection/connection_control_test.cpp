@@ -193,7 +193,7 @@ private slots:
         QVERIFY(!busyCursorShown());
     }
 
-    void closeDuringKeepAliveKeepsThePortUntilTheDisconnect()
+    void closeDuringKeepAliveWaitsForTheExchange()
     {
         ConnectionFixture f;
         scriptGsmConnect(f);
@@ -206,11 +206,131 @@ private slots:
         QMetaObject::invokeMethod(&f.window, [&] { closedAtOnce = f.control.FormClose(); }, Qt::QueuedConnection);
         f.control.Timer1Timer();
         QVERIFY(!closedAtOnce);
-        QCOMPARE(closes, 1);
-        QVERIFY(f.port->written.endsWith("date\r\nexit\r\n"));
-        QVERIFY(f.control.FormClose()); // the window closes now, without a second exit
-        QVERIFY(f.connection.port() == nullptr);
+        QCOMPARE(closes, 1); // the window is closed again once the tick has ended
+        QVERIFY(f.port->written.endsWith("date\r\n"));
+        QVERIFY(f.control.FormClose());
+        QVERIFY(f.port == nullptr || f.connection.port() == nullptr);
         QCOMPARE(f.paneLines().filter(QStringLiteral("Завершение соединения...")).size(), 1);
+        QVERIFY(f.control.FormClose()); // a further close finds the window gone
+        QCOMPARE(f.paneLines().filter(QStringLiteral("Завершение соединения...")).size(), 1);
+    }
+
+    void closeIsNotLostWhenTheTickLosesTheCarrier()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "\r\nNO CARRIER\r\n", 500);
+        int closes = 0;
+        f.control.setCloseLater([&] { ++closes; });
+        QMetaObject::invokeMethod(&f.window, [&] { f.control.FormClose(); }, Qt::QueuedConnection);
+        f.control.Timer1Timer();
+        QCOMPARE(closes, 1);
+        QVERIFY(f.control.FormClose());
+    }
+
+    void closeDuringOperationSurvivesADisconnectPress()
+    {
+        ConnectionFixture f;
+        f.control.Button12Click(); // line
+        f.port->answer("register", "1\r\nOK\r\n", 500);
+        f.port->answer("exit", "End service mode\r\n");
+        int closes = 0;
+        f.control.setCloseLater([&] { ++closes; });
+        f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+            OperationFrame frame(f.connection);
+            QMetaObject::invokeMethod(&f.window, [&] {
+                QVERIFY(!f.control.FormClose());
+                f.control.Button14Click();
+            }, Qt::QueuedConnection);
+            f.connection.exchange(QStringLiteral("register\r\n"), 2, QStringLiteral("fail"));
+        });
+        QCOMPARE(f.port->written, QByteArray("register\r\nexit\r\n"));
+        QCOMPARE(closes, 1);
+        QVERIFY(f.control.FormClose());
+    }
+
+    void connectPressedWhileTheModemHangsUpWaits()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("+++", "OK\r\n", 500);
+        f.port->answer("ATH", "OK\r\n", 500);
+        bool tabsOffDuringExit = false;
+        QTimer::singleShot(0, &f.window, [&] { tabsOffDuringExit = !f.PageControl1.isEnabled(); });
+        QMetaObject::invokeMethod(&f.window, [&] { f.control.Button12Click(); }, Qt::QueuedConnection);
+        f.control.Button14Click();
+        QVERIFY(tabsOffDuringExit);
+        const QStringList lines = f.paneLines();
+        const qsizetype hungUp = lines.indexOf(QStringLiteral("Cоединение завершено!"));
+        QVERIFY(hungUp > 0);
+        QCOMPARE(lines.lastIndexOf(QStringLiteral("Соединение по СОМ - порту установлено")), hungUp + 1);
+        QCOMPARE(f.port->written, QByteArray("AT+CREG?\r\nATE0\r\nATD89001234567\r\n"));
+        QVERIFY(f.portsMade == 2); // the second connect came after the hang-up
+        QVERIFY(f.connection.modemConnected);
+        QVERIFY(f.connection.portIsOpen());
+        QVERIFY(f.Button14.isEnabled());
+    }
+
+    void hangUpDuringTheModemConnectsFullReadLeavesItDown()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.connection.controls(); // the full read finds the modem's hang-up
+        ConnectionFixture *fp = &f;
+        olmar::ConnectHooks h = f.hooks();
+        h.ReadAllParam = [fp] { return !fp->connection.NoCarier(QStringLiteral("NO CARRIER")); };
+        olmar::ConnectionControl control(f.connection, h);
+        control.Button12Click();
+        QVERIFY(!f.connection.modemConnected);
+        QVERIFY(!f.Timer1.isActive());
+        QVERIFY(!f.Button14.isEnabled());
+        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!f.operationButtonsOn);
+    }
+
+    void noConnectionTypeGivesThePortBack()
+    {
+        ConnectionFixture f;
+        f.type = QStringLiteral("modem");
+        f.control.Button12Click();
+        QCOMPARE(f.paneLines().last(), QStringLiteral("Соединение по СОМ - порту завершено!"));
+        QVERIFY(f.connection.port() == nullptr);
+        QVERIFY(f.Button12.isEnabled());
+    }
+
+    void keepAlivePortErrorIsLoggedAndRepeats()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->failReads = true;
+        bool ran = false;
+        QMetaObject::invokeMethod(&f.Button9, [&] {
+            f.connection.ExecuteReadOrWrite(&f.Button9, [&] { ran = true; });
+        }, Qt::QueuedConnection);
+        f.control.Timer1Timer();
+        QCOMPARE(f.paneLines().last(), QStringLiteral("Ошибка открытия порта!"));
+        QCOMPARE(f.paneColours().last(), clRed);
+        QVERIFY(f.logFile().contains(toWindows1251(QStringLiteral("Ошибка открытия порта!"))));
+        QVERIFY(!ran); // the deferred operation is dropped
+        QVERIFY(f.Timer1.isActive());
+    }
+
+    void deferredOperationErrorStillGivesTheButtonBack()
+    {
+        ConnectionFixture f;
+        scriptGsmConnect(f);
+        f.control.Button12Click();
+        f.port->answer("date", "x\r\nOK\r\n", 300);
+        QMetaObject::invokeMethod(&f.Button9, [&] {
+            f.connection.ExecuteReadOrWrite(&f.Button9, [] { throw std::runtime_error("bad value"); });
+        }, Qt::QueuedConnection);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.control.Timer1Timer());
+        QVERIFY(f.Button9.isEnabled());
+        QVERIFY(f.Timer1.isActive());
+        QCOMPARE(f.connection.keepAliveBusy, 0);
     }
 
     void closeBeforeAnyConnect()

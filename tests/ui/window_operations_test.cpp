@@ -163,6 +163,23 @@ private slots:
         QVERIFY(f.PageControl1->isEnabled());
     }
 
+    void closingDuringAReadWaitsAndThenDisconnects()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        TForm1 &f = w.open();
+        f.show();
+        f.Button12->click();
+        QMetaObject::invokeMethod(&f, [&f] { f.close(); }, Qt::QueuedConnection);
+        f.Button9->click();
+        QVERIFY(f.isVisible()); // the read went on to its end
+        QCOMPARE(w.requests().size(), 13);
+        QCoreApplication::processEvents(); // the window is closed again once the read ended
+        QVERIFY(!f.isVisible());
+        QVERIFY(w.link.received().endsWith("sample\r\nexit\r\n"));
+        QVERIFY(w.hub.portsOpen == 0);
+    }
+
     void modemConnectionKeepsAliveAndDisconnects()
     {
         Window w(SimLink::Kind::Modem);
