@@ -127,20 +127,16 @@ void Dialling::Read_otv_ConnectToPhone(int time_otv, QString &sOut, bool &rez, c
             log._Outlog(QStringLiteral("Не удалось дозвониться по номеру ") + Phone, clRed);
             return;
         }
-        // The countdown replaces the pane's last line.
-        LogPane *pane = log.pane();
-        if (pane) {
-            pane->setUpdatesEnabled(false);
+        // The countdown replaces the pane's last line; the pane shows both changes in one
+        // frame.
+        if (LogPane *pane = log.pane())
             pane->deleteLastLine();
-        }
         log.OutlogDisplay(QStringLiteral("Набор номера ") + Phone + QStringLiteral(". Ожидание ответа (")
                               + QString::number(time_otv - elapsed) + QStringLiteral(" сек.)"),
                           clGreen);
         if (firstPass)
             log.WriteToLog(QStringLiteral("Набор номера ") + Phone + QStringLiteral(". Ожидание ответа..."));
         firstPass = false;
-        if (pane)
-            pane->setUpdatesEnabled(true);
         c_.readers().Delay(300);
         processPendingEvents();
     }

@@ -23,8 +23,11 @@ QColor toQColor(TColor color)
 
 // ---- LogPane ---------------------------------------------------------------------------
 
-LogPane::LogPane(QWidget *parent) : QPlainTextEdit(parent)
+LogPane::LogPane(QWidget *parent) : QPlainTextEdit(parent), frameTimer_(new QTimer(this))
 {
+    frameTimer_->setSingleShot(true);
+    frameTimer_->setInterval(30);
+    connect(frameTimer_, &QTimer::timeout, this, &LogPane::showFrame);
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -45,14 +48,29 @@ void LogPane::appendLine(const QString &text, TColor color)
         cursor.insertText(part, format);
         cursor.block().setUserState(int(color));
     }
-    // Follow the newest line once pending events run.
-    QTimer::singleShot(0, this, [this] {
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    });
+    scheduleFrame();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum()); // follow the newest line
+}
+
+void LogPane::scheduleFrame()
+{
+    if (frameTimer_->isActive())
+        return;
+    viewport()->setUpdatesEnabled(false);
+    verticalScrollBar()->setUpdatesEnabled(false);
+    frameTimer_->start();
+}
+
+void LogPane::showFrame()
+{
+    viewport()->setUpdatesEnabled(true);
+    verticalScrollBar()->setUpdatesEnabled(true);
+    viewport()->update();
 }
 
 void LogPane::deleteLastLine()
 {
+    scheduleFrame();
     const QTextBlock last = document()->lastBlock();
     QTextCursor cursor(last);
     if (last.blockNumber() == 0) {
@@ -111,11 +129,9 @@ QString EventLog::removeCrLfPairs(QString msg)
 
 void EventLog::OutlogDisplay(const QString &aMsg, TColor aColor)
 {
-    if (pane_) {
-        pane_->setUpdatesEnabled(false);
+    // The pane holds its redrawing itself and repaints once a frame (LogPane).
+    if (pane_)
         pane_->appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + aMsg, aColor);
-        pane_->setUpdatesEnabled(true);
-    }
     processPendingEvents();
 }
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTimer>
 
 namespace olmar {
 
@@ -33,6 +34,14 @@ public:
     int lineCount() const;
     QString lineText(int index) const;
     TColor lineColor(int index) const;
+
+private:
+    // Lines come faster than anyone can read them: the pane shows the newest line and
+    // repaints at most once a frame, however many lines arrived in between.
+    void scheduleFrame();
+    void showFrame();
+
+    QTimer *frameTimer_;
 };
 
 class EventLog {
