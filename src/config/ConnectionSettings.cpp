@@ -57,25 +57,33 @@ bool saveConnectionSettings(const IniFile &ini, const ConnectionChoice &choice,
                             const std::function<void()> &onBadSpeed)
 {
     using namespace gsmset;
+    // The keys go to the file in this order, in one write when the speed is a number. A
+    // speed that is no number is reported, after the port was written and before the other
+    // keys are, and not written itself.
+    QList<QPair<QString, QString>> keys;
     bool result = true;
     if (choice.port)
-        ini.writeString(kSection, kNumbCom, choice.port->trimmed());
+        keys.append({kNumbCom, choice.port->trimmed()});
 
     qint32 speed = 0;
     if (TryStrToIntStrict(choice.speedText, speed)) {
-        ini.writeString(kSection, kSpeed, QString::number(speed));
+        keys.append({kSpeed, QString::number(speed)});
     } else {
         result = false;
+        if (!keys.isEmpty())
+            ini.writeStrings(kSection, keys);
+        keys.clear();
         if (onBadSpeed)
             onBadSpeed();
     }
 
     if (choice.typeItem == 0)
-        ini.writeString(kSection, kTypeConnect, kTypeLine);
+        keys.append({kTypeConnect, kTypeLine});
     else if (choice.typeItem == 1)
-        ini.writeString(kSection, kTypeConnect, kTypeGsm);
+        keys.append({kTypeConnect, kTypeGsm});
 
-    ini.writeString(kSection, kPhone, choice.phone);
+    keys.append({kPhone, choice.phone});
+    ini.writeStrings(kSection, keys);
     return result;
 }
 

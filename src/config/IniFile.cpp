@@ -215,12 +215,11 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
     return TryStrToIntStrict(text, decimal) ? int(decimal) : defaultValue;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+namespace {
+// The file's bytes with one key set: the key's line changed in place, or the key added at
+// the end of its section, or the section added at the end of the file.
+QByteArray withKey(const QByteArray &data, const QString &section, const QString &key, const QString &value)
 {
-    QByteArray data;
-    if (readWhole(m_path, data) == ReadResult::Failed)
-        throw EIniWriteError(m_path);
-
     const std::vector<Line> lines = splitLines(data);
     const QByteArray eol = (data.contains('\n') && !data.contains("\r\n")) ? QByteArray("\n") : QByteArray("\r\n");
     const QByteArray safeValue = oneLine(value).toUtf8();
@@ -250,9 +249,24 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         }
         out += '[' + oneLine(section).toUtf8() + ']' + eol + keyLine + eol;
     }
+    return out;
+}
+} // namespace
 
+void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+{
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &keyValues) const
+{
+    QByteArray data;
+    if (readWhole(m_path, data) == ReadResult::Failed)
+        throw EIniWriteError(m_path);
+    for (const auto &kv : keyValues)
+        data = withKey(data, section, kv.first, kv.second);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw EIniWriteError(m_path);
 }
 

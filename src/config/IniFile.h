@@ -33,6 +33,8 @@
 // - A write the system refuses raises EIniWriteError. So does a file that exists but
 //   cannot be read, which would otherwise be replaced by a file holding only the new key.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <stdexcept>
@@ -62,6 +64,9 @@ public:
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
 
     void writeString(const QString &section, const QString &key, const QString &value) const;
+    // Several keys of one section in one write of the file, in the order given; the same
+    // as writing them one after the other.
+    void writeStrings(const QString &section, const QList<QPair<QString, QString>> &keyValues) const;
 
 private:
     QString m_path;

@@ -51,6 +51,7 @@ private slots:
     void writeKeepsEveryOtherByte_data();
     void writeKeepsEveryOtherByte();
     void notCachedHandEditCountsAtNextCall();
+    void severalKeysInOneWriteEqualOneByOne();
     void valueCannotStartANewLine_data();
     void valueCannotStartANewLine();
 
@@ -225,6 +226,21 @@ void IniTest::writeKeepsEveryOtherByte()
     ini.writeString(section, key, value);
     QCOMPARE(fileBytes(m_path), after);
     QCOMPARE(ini.readString(section, key, QStringLiteral("dflt")), value);
+}
+
+void IniTest::severalKeysInOneWriteEqualOneByOne()
+{
+    const QByteArray start = "; settings\r\n[gsmset]\r\nnumbcom = COM1\r\nDTR=1\r\n[PARAMS]\r\nAPN=x\r\n";
+    const QString one = m_dir.filePath(QStringLiteral("one.ini"));
+    const QString all = m_dir.filePath(QStringLiteral("all.ini"));
+    putFile(one, start);
+    putFile(all, start);
+    const QList<QPair<QString, QString>> keys{{"NumbCom", "COM3"}, {"Speed", "9600"}, {"Phone", "8\n900"}};
+    for (const auto &kv : keys)
+        IniFile(one).writeString(QStringLiteral("GSMSET"), kv.first, kv.second);
+    IniFile(all).writeStrings(QStringLiteral("GSMSET"), keys);
+    QCOMPARE(fileBytes(all), fileBytes(one));
+    QCOMPARE(IniFile(all).readString("GSMSET", "NumbCom", ""), QStringLiteral("COM3"));
 }
 
 void IniTest::notCachedHandEditCountsAtNextCall()
