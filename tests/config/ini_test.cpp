@@ -231,8 +231,9 @@ void IniTest::writeKeepsEveryOtherByte()
 void IniTest::severalKeysInOneWriteEqualOneByOne()
 {
     const QByteArray start = "; settings\r\n[gsmset]\r\nnumbcom = COM1\r\nDTR=1\r\n[PARAMS]\r\nAPN=x\r\n";
-    const QString one = m_dir.filePath(QStringLiteral("one.ini"));
-    const QString all = m_dir.filePath(QStringLiteral("all.ini"));
+    QTemporaryDir own;
+    const QString one = own.filePath(QStringLiteral("one.ini"));
+    const QString all = own.filePath(QStringLiteral("all.ini"));
     putFile(one, start);
     putFile(all, start);
     const QList<QPair<QString, QString>> keys{{"NumbCom", "COM3"}, {"Speed", "9600"}, {"Phone", "8\n900"}};
