@@ -2,6 +2,7 @@
 
 #include "connection/Clock.h"
 #include "connection/EventLog.h"
+#include "device/settings/Utils.h"
 #include "serial/ComPort.h"
 
 namespace olmar {
@@ -11,17 +12,6 @@ const QString kOk = QStringLiteral("OK\r\n");
 const QString kNoCarrierLine = QStringLiteral("NO CARRIER\r\n");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPassMs = 100;
-
-// Spaces and control characters at both ends go; what the unit prints in between stays.
-QString trimBlanksAndControls(const QString &line)
-{
-    qsizetype b = 0, e = line.size();
-    while (b < e && line[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && line[e - 1].unicode() <= 0x20)
-        --e;
-    return line.mid(b, e - b);
-}
 } // namespace
 
 QString answerValue(const QString &answer)
@@ -122,7 +112,7 @@ void Readers::ReadParametrization(int time_otv, QString &sOut, bool &rez)
         for (; echoed < s.size(); ++echoed) {
             line += s[echoed];
             if (s[echoed] == QLatin1Char('\n')) {
-                log_._Outlog(trimBlanksAndControls(line), clBlue);
+                log_._Outlog(TrimBlanksAndControls(line), clBlue);
                 line.clear();
             }
         }
