@@ -11,6 +11,12 @@
 
 namespace olmar {
 
+void setControlEnabled(QWidget *control, bool enabled)
+{
+    if (control)
+        control->setEnabled(enabled);
+}
+
 Connection::Connection(Clock &clock, EventLog &log, Dialogs &dialogs, ComPortFactory factory)
     : clock_(clock), log_(log), dialogs_(dialogs), factory_(std::move(factory)),
       readers_([this] { return port_.get(); }, clock, log)
@@ -114,17 +120,13 @@ bool Connection::NoCarier(const QString &Str)
         return false;
     modemConnected = false;
     log_._Outlog(QStringLiteral("Соединение прервано! Модем положил трубку!"), clRed);
-    if (controls_.Button12)
-        controls_.Button12->setEnabled(true);
-    if (controls_.Button14)
-        controls_.Button14->setEnabled(false);
-    if (controls_.Edit2)
-        controls_.Edit2->setEnabled(true);
+    setControlEnabled(controls_.Button12, true);
+    setControlEnabled(controls_.Button14, false);
+    setControlEnabled(controls_.Edit2, true);
     if (controls_.SetButtonEnable)
         controls_.SetButtonEnable(false);
     stopKeepAlive();
-    if (controls_.RadioGroup1)
-        controls_.RadioGroup1->setEnabled(true);
+    setControlEnabled(controls_.RadioGroup1, true);
     portLost = true;
     releasePort();
     return true;
@@ -166,15 +168,15 @@ OperationFrame::OperationFrame(Connection &connection, bool disableTabs)
     : connection_(connection), disableTabs_(disableTabs)
 {
     connection_.stopKeepAlive();
-    if (disableTabs_ && connection_.controls().PageControl1)
-        connection_.controls().PageControl1->setEnabled(false);
+    if (disableTabs_)
+        setControlEnabled(connection_.controls().PageControl1, false);
 }
 
 OperationFrame::~OperationFrame()
 {
     connection_.restartKeepAlive();
-    if (disableTabs_ && connection_.controls().PageControl1)
-        connection_.controls().PageControl1->setEnabled(true);
+    if (disableTabs_)
+        setControlEnabled(connection_.controls().PageControl1, true);
 }
 
 } // namespace olmar

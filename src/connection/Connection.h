@@ -24,6 +24,9 @@ class Dialogs;
 // An operation of the main window, a method without arguments.
 using TMyProcType = std::function<void()>;
 
+// Enables or disables a control of the main window; a control the window lacks is skipped.
+void setControlEnabled(QWidget *control, bool enabled);
+
 // The controls of the main window that the connection changes.
 struct ConnectionControls {
     QWidget *mainWindow = nullptr;

@@ -15,12 +15,6 @@ namespace {
 const QString kCaptionConfigurator = QStringLiteral("Конфигуратор ОЛМАР-7");
 const QString kCaptionReading = QStringLiteral("Считывание данных");
 const QString kSection = QStringLiteral("GSMSET");
-
-void setEnabled(QWidget *w, bool on)
-{
-    if (w)
-        w->setEnabled(on);
-}
 } // namespace
 
 ConnectionControl::ConnectionControl(Connection &connection, ConnectHooks hooks)
@@ -78,18 +72,18 @@ void ConnectionControl::Button12Click()
     if (!hooks_.SaveToIni())
         return;
     busyCursorOn();
-    setEnabled(c_.controls().PageControl1, false);
+    setControlEnabled(c_.controls().PageControl1, false);
     {
         ExchangeScope scope(c_);
         try {
             connectSequence();
         } catch (const std::exception &) {
             // Any other failure of the connect only makes "Подключиться" usable again.
-            setEnabled(c_.controls().Button12, true);
+            setControlEnabled(c_.controls().Button12, true);
         }
     }
     busyCursorOff();
-    setEnabled(c_.controls().PageControl1, true);
+    setControlEnabled(c_.controls().PageControl1, true);
     c_.runAfterOperation();
 }
 
@@ -97,10 +91,10 @@ void ConnectionControl::connectSequence()
 {
     const ConnectionControls &ui = c_.controls();
     EventLog &log = c_.log();
-    setEnabled(ui.Button12, false);
+    setControlEnabled(ui.Button12, false);
     if (!SetComPort()) {
         log._Outlog(QStringLiteral("Соединение по СОМ - порту не установлено!"), clRed);
-        setEnabled(ui.Button12, true);
+        setControlEnabled(ui.Button12, true);
         return;
     }
     log._Outlog(QStringLiteral("Соединение по СОМ - порту установлено"), clBlue);
@@ -114,14 +108,14 @@ void ConnectionControl::connectSequence()
             ui.SetButtonEnable(true);
             if (ui.Timer1)
                 ui.Timer1->start();
-            setEnabled(ui.RadioGroup1, false);
-            setEnabled(ui.Button14, true);
+            setControlEnabled(ui.RadioGroup1, false);
+            setControlEnabled(ui.Button14, true);
         } else {
-            setEnabled(ui.Button12, true);
+            setControlEnabled(ui.Button12, true);
         }
     } else if (type == QStringLiteral("line")) {
         if (hooks_.ReadAllParam()) {
-            setEnabled(ui.Button14, true);
+            setControlEnabled(ui.Button14, true);
             ui.SetButtonEnable(true);
         } else {
             endFailedDirectConnect();
@@ -135,12 +129,12 @@ void ConnectionControl::connectSequence()
 void ConnectionControl::endFailedDirectConnect()
 {
     const ConnectionControls &ui = c_.controls();
-    setEnabled(ui.Button12, true);
-    setEnabled(ui.Button14, false);
-    setEnabled(ui.Edit2, true);
+    setControlEnabled(ui.Button12, true);
+    setControlEnabled(ui.Button14, false);
+    setControlEnabled(ui.Edit2, true);
     ui.SetButtonEnable(false);
     c_.stopKeepAlive();
-    setEnabled(ui.RadioGroup1, true);
+    setControlEnabled(ui.RadioGroup1, true);
     c_.releasePort();
     c_.portOpened = false;
     c_.log()._Outlog(QStringLiteral("Соединение по СОМ - порту завершено!"), clRed);
@@ -153,10 +147,10 @@ void ConnectionControl::ExitForm()
         // close or a connect asked for meanwhile runs after it.
         ExchangeScope scope(c_);
         QWidget *tabs = c_.controls().PageControl1;
-        setEnabled(tabs, false);
+        setControlEnabled(tabs, false);
         struct TabsBack {
             QWidget *tabs;
-            ~TabsBack() { setEnabled(tabs, true); }
+            ~TabsBack() { setControlEnabled(tabs, true); }
         } tabsBack{tabs};
         dialling_.ExitForm();
     }
@@ -165,7 +159,7 @@ void ConnectionControl::ExitForm()
 
 void ConnectionControl::Button14Click()
 {
-    setEnabled(c_.controls().Button14, false);
+    setControlEnabled(c_.controls().Button14, false);
     busyCursorOn();
     if (c_.keepAliveBusy == 1) {
         c_.pending.operation = [this] { ExitForm(); };
@@ -230,8 +224,8 @@ void ConnectionControl::Timer1Timer()
             // The button comes back also when the operation ended with an error, as it
             // does for an operation that was not deferred.
             if (c_.pending.button == ui.Button14) {
-                setEnabled(ui.Button14, false);
-                setEnabled(ui.Button12, true);
+                setControlEnabled(ui.Button14, false);
+                setControlEnabled(ui.Button12, true);
                 busyCursorOff();
             } else if (c_.pending.button) {
                 c_.pending.button->setEnabled(true);

@@ -177,14 +177,11 @@ void Dialling::ExitForm()
 void Dialling::leaveConnectedState(bool gsm)
 {
     const ConnectionControls &ui = c_.controls();
-    if (ui.Edit2)
-        ui.Edit2->setEnabled(gsm);
-    if (gsm && ui.RadioGroup1)
-        ui.RadioGroup1->setEnabled(true);
-    if (ui.Button14)
-        ui.Button14->setEnabled(false);
-    if (ui.Button12)
-        ui.Button12->setEnabled(true);
+    setControlEnabled(ui.Edit2, gsm);
+    if (gsm)
+        setControlEnabled(ui.RadioGroup1, true);
+    setControlEnabled(ui.Button14, false);
+    setControlEnabled(ui.Button12, true);
 }
 
 void Dialling::exitGsm()
@@ -198,17 +195,12 @@ void Dialling::exitGsm()
         log._Outlog(QStringLiteral("Cоединение завершено. Модем повесил трубку."), clBlue);
 
     c_.modemConnected = false;
-    if (ui.RadioGroup1)
-        ui.RadioGroup1->setEnabled(true);
-    if (ui.Button14)
-        ui.Button14->setEnabled(false);
-    if (ui.Button12)
-        ui.Button12->setEnabled(true);
+    setControlEnabled(ui.RadioGroup1, true);
+    setControlEnabled(ui.Button14, false);
+    setControlEnabled(ui.Button12, true);
     const int index = ui.connectionTypeIndex ? ui.connectionTypeIndex() : -1;
-    if (ui.Edit2 && index == 0)
-        ui.Edit2->setEnabled(false);
-    if (ui.Edit2 && index == 1)
-        ui.Edit2->setEnabled(true);
+    if (index == 0 || index == 1)
+        setControlEnabled(ui.Edit2, index == 1);
     if (ui.SetButtonEnable)
         ui.SetButtonEnable(false);
 
