@@ -9,4 +9,13 @@ void busyCursorOn();
 void busyCursorOff();
 bool busyCursorShown();
 
+// Shows the busy cursor for as long as it lives; the normal cursor comes back on every way out.
+class BusyCursorScope {
+public:
+    BusyCursorScope() { busyCursorOn(); }
+    ~BusyCursorScope() { busyCursorOff(); }
+    BusyCursorScope(const BusyCursorScope &) = delete;
+    BusyCursorScope &operator=(const BusyCursorScope &) = delete;
+};
+
 } // namespace olmar

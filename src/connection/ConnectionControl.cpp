@@ -169,17 +169,12 @@ void ConnectionControl::Button14Click()
     if (c_.operationsRunning > 0) {
         // An exchange holds the port: disconnect once it has ended.
         c_.afterOperation = [this] {
-            busyCursorOn();
-            struct CursorBack {
-                ~CursorBack() { busyCursorOff(); }
-            } cursorBack;
+            BusyCursorScope busy;
             ExitForm();
         };
         return;
     }
-    struct CursorBack {
-        ~CursorBack() { busyCursorOff(); }
-    } cursorBack;
+    BusyCursorScope busy;
     ExitForm();
 }
 
@@ -258,11 +253,8 @@ bool ConnectionControl::FormClose()
         return false;
     }
     closeRequested_ = false;
-    busyCursorOn();
     {
-        struct CursorBack {
-            ~CursorBack() { busyCursorOff(); }
-        } cursorBack;
+        BusyCursorScope busy;
         ExitForm();
     }
     if (!c_.portLost && c_.port() && c_.portOpened)

@@ -40,7 +40,7 @@ QString Dialling::registrationMessage(const QString &answer)
         return QStringLiteral("Модем не отвечает. Причина - неизвестно");
     if (has(answer, "CREG: 0,5"))
         return QStringLiteral("Модем не зарегистрирован в сети. Роуминг");
-    return QStringLiteral("Нет ответа от модема!");
+    return QString(); // no registration state the program knows
 }
 
 bool Dialling::ConnectToPhone(const QString &Phone)
@@ -62,10 +62,13 @@ bool Dialling::ConnectToPhone(const QString &Phone)
     if (!(has(answer, "CREG: 0,1") && has(answer, "OK"))) {
         c_.closePort();
         const QString message = registrationMessage(answer);
-        log._Outlog(message, clRed);
-        if (message == QStringLiteral("Нет ответа от модема!"))
+        if (!message.isEmpty()) {
+            log._Outlog(message, clRed);
+        } else {
+            log._Outlog(QStringLiteral("Нет ответа от модема!"), clRed);
             log.WriteToLog(QStringLiteral("Ответ модема на проверку региcтрации в сети: ")
                            + answer.trimmed());
+        }
         return false;
     }
 

@@ -22,7 +22,8 @@ public:
     // A number the modem may dial: not empty and free of control characters, which would
     // end the dial command early and start another one.
     static bool isDialableNumber(const QString &Phone);
-    // The message for a registration answer that is not "registered, home network".
+    // The message for a registration answer that is not "registered, home network";
+    // empty when the answer shows no state the program knows.
     static QString registrationMessage(const QString &answer);
 
 private:

@@ -34,7 +34,6 @@ enum : int {
     KeyVer1 = 42,
     KeyVer3 = 44,
 };
-constexpr int ArchiveStartRow = 14;
 } // namespace
 
 void applyGroupInfoAssignment(const FullReadTargets &t, const Assignment &a)

@@ -13,6 +13,8 @@ namespace olmar {
 constexpr int SettingRowCount = 15;
 // Rows 0 to 13 have a header caption and a device key; row 14 is the archive start date.
 constexpr int SettingReadCopyCount = 14;
+// The row of the archive start date ("ReadArchive4"), compared with ArchiveStartReadCopy.
+constexpr int ArchiveStartRow = 14;
 
 // Captions of the settings list rows 0 to 14 (column 0).
 inline const QStringList SettingRowCaptions{

@@ -8,7 +8,6 @@ namespace olmar {
 namespace {
 constexpr int IdentityCaptionFirst = 14;  // "Device name", "Device number", "SW version"
 constexpr int PhoneCountCaption = 17;     // "Mobile numbers counter"
-constexpr int ArchiveStartRow = 14;
 } // namespace
 
 void applySettingRow(SettingsTab &tab, int row, const QString &value)
