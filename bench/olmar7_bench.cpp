@@ -21,14 +21,14 @@
 // has measured (with --strict: only when every target is met), 2 when it cannot run.
 
 #include "SimLink.h"
-#include "connection/Clock.h"
-#include "connection/Connection.h"
-#include "connection/EventLog.h"
-#include "connection/Readers.h"
-#include "serial/QtComPort.h"
-#include "ui/Dialogs.h"
-#include "ui/FormUtils.h"
-#include "ui/MainForm.h"
+#include "core/connection/Clock.h"
+#include "core/connection/Connection.h"
+#include "core/connection/EventLog.h"
+#include "core/connection/Readers.h"
+#include "core/serial/QtComPort.h"
+#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/FormUtils.h"
+#include "gui/MainForm.h"
 
 #include <QApplication>
 #include <QComboBox>

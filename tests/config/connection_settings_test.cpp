@@ -1,7 +1,7 @@
 // Connection settings of "GSMSET": choosing the port and speed from the stored values,
 // the DTR/RTS keys, and the save at connect with its order and its refusal of a missing speed.
 
-#include "config/ConnectionSettings.h"
+#include "core/config/ConnectionSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // INI file: reading with its defaults, one-key writes that keep every other byte, refused
 // and atomic writes, and values that must stay on one line.
 
-#include "config/IniFile.h"
+#include "core/config/IniFile.h"
 
 #include <QDir>
 #include <QFile>

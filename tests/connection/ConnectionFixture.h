@@ -6,8 +6,8 @@
 #include "ScriptedDialogs.h"
 #include "ScriptedPort.h"
 #include "VirtualClock.h"
-#include "connection/Connection.h"
-#include "connection/ConnectionControl.h"
+#include "core/connection/Connection.h"
+#include "core/connection/ConnectionControl.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // Connecting, the keep-alive and disconnecting, on the virtual clock.
 
 #include "ConnectionFixture.h"
-#include "connection/BusyCursor.h"
+#include "core/connection/BusyCursor.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // CR LF removal and the Windows-1251 bytes.
 
 #include "VirtualClock.h"
-#include "connection/EventLog.h"
+#include "core/connection/EventLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 
 #include "ScriptedPort.h"
 #include "VirtualClock.h"
-#include "connection/EventLog.h"
-#include "connection/Readers.h"
+#include "core/connection/EventLog.h"
+#include "core/connection/Readers.h"
 
 #include <QTest>
 

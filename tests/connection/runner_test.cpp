@@ -2,7 +2,7 @@
 // tear-down and the clean-up when an operation raises an error.
 
 #include "ConnectionFixture.h"
-#include "connection/BusyCursor.h"
+#include "core/connection/BusyCursor.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The corrector table: layout, typing switched per column, the date mask of column 5, the
 // speed list laid over column 4 and the blue marking of changed values.
 
-#include "device/correctors/CorrectorsTab.h"
-#include "ui/GridWidgets.h"
+#include "gui/tabs/CorrectorsTab.h"
+#include "gui/widgets/GridWidgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>

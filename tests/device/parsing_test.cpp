@@ -1,7 +1,7 @@
 // Taking apart the unit's long answers: lines, values, the phone dash, and which captions
 // and keys a line sets, in answer order. No widgets.
 
-#include "device/settings/AnswerParsing.h"
+#include "core/device/AnswerParsing.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The sensor table: its layout, the lists laid over the alarm level and reaction cells, and
 // the blue marking of values that differ from what the unit last reported.
 
-#include "device/sensors/SensorsTab.h"
-#include "ui/GridWidgets.h"
+#include "gui/tabs/SensorsTab.h"
+#include "gui/widgets/GridWidgets.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The settings list: edit masks that keep their fixed characters and store blanks, the
 // keystroke filter, the display normalisation and the blue marking of changed values.
 
-#include "device/settings/SettingsTab.h"
+#include "gui/tabs/SettingsTab.h"
 
 #include <QApplication>
 #include <QLineEdit>

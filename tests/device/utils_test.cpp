@@ -1,6 +1,6 @@
 // Value checks and text helpers: tables of texts with the value or the exact message.
 
-#include "device/settings/Utils.h"
+#include "core/values/ValueChecks.h"
 
 #include <QtTest>
 

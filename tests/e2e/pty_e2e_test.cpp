@@ -2,10 +2,10 @@
 // in real time.
 
 #include "SimProcess.h"
-#include "connection/Clock.h"
-#include "connection/EventLog.h"
-#include "connection/Readers.h"
-#include "serial/QtComPort.h"
+#include "core/connection/Clock.h"
+#include "core/connection/EventLog.h"
+#include "core/connection/Readers.h"
+#include "core/serial/QtComPort.h"
 
 #include <QTimer>
 

@@ -4,14 +4,14 @@
 
 #include "ScriptedDialogs.h"
 #include "SimProcess.h"
-#include "connection/Clock.h"
-#include "connection/Connection.h"
-#include "device/correctors/CorrectorsTab.h"
-#include "device/sensors/SensorsTab.h"
-#include "device/settings/SettingsTab.h"
-#include "serial/QtComPort.h"
-#include "ui/FormUtils.h"
-#include "ui/MainForm.h"
+#include "core/connection/Clock.h"
+#include "core/connection/Connection.h"
+#include "gui/tabs/CorrectorsTab.h"
+#include "gui/tabs/SensorsTab.h"
+#include "gui/tabs/SettingsTab.h"
+#include "core/serial/QtComPort.h"
+#include "gui/widgets/FormUtils.h"
+#include "gui/MainForm.h"
 
 #include <QDir>
 #include <QLabel>

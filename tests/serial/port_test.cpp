@@ -1,8 +1,8 @@
 // The real port class and the port list, driven over pseudo-terminals that the tests
 // open themselves: the far (master) side plays the unit.
 
-#include "serial/PortList.h"
-#include "serial/QtComPort.h"
+#include "core/serial/PortList.h"
+#include "core/serial/QtComPort.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Dialogs for tests: records every box shown and answers questions from a script.
 
-#include "ui/Dialogs.h"
+#include "gui/widgets/Dialogs.h"
 
 #include <QStringList>
 

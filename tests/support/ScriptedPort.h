@@ -3,7 +3,7 @@
 // virtual clock; everything written is recorded.
 
 #include "VirtualClock.h"
-#include "serial/ComPort.h"
+#include "core/serial/ComPort.h"
 
 #include <deque>
 

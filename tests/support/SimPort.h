@@ -5,7 +5,7 @@
 
 #include "SimLink.h"
 #include "VirtualClock.h"
-#include "serial/ComPort.h"
+#include "core/serial/ComPort.h"
 
 #include <QStringList>
 

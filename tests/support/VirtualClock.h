@@ -2,7 +2,7 @@
 // A clock for tests: time stands still until a sleep or a wait advances it, so long
 // time-outs run at once and the whole-second and midnight rules can be tested exactly.
 
-#include "connection/Clock.h"
+#include "core/connection/Clock.h"
 
 #include <functional>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "ScriptedDialogs.h"
 #include "VirtualClock.h"
 
-#include "config/IniFile.h"
-#include "device/service/ServiceTab.h"
-#include "ui/FormUtils.h"
-#include "ui/MainForm.h"
+#include "core/config/IniFile.h"
+#include "gui/tabs/ServiceTab.h"
+#include "gui/widgets/FormUtils.h"
+#include "gui/MainForm.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "SimLink.h"
 #include "SimPort.h"
 #include "VirtualClock.h"
-#include "connection/BusyCursor.h"
-#include "connection/Connection.h"
-#include "device/correctors/CorrectorsTab.h"
-#include "device/sensors/SensorsTab.h"
-#include "device/settings/SettingsTab.h"
-#include "ui/FormUtils.h"
-#include "ui/MainForm.h"
+#include "core/connection/BusyCursor.h"
+#include "core/connection/Connection.h"
+#include "gui/tabs/CorrectorsTab.h"
+#include "gui/tabs/SensorsTab.h"
+#include "gui/tabs/SettingsTab.h"
+#include "gui/widgets/FormUtils.h"
+#include "gui/MainForm.h"
 
 #include <QComboBox>
 #include <QDir>

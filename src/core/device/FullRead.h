@@ -1,0 +1,35 @@
+#pragma once
+// The full read: "group_info" answers with every setting of the unit at once, and the answer
+// is spread over the settings list, the device identity, the sensor tab and the corrector
+// table, with their read copies. It runs after a connect and after the settings reset.
+
+#include "core/device/AnswerParsing.h"
+#include "core/device/DeviceIdentity.h"
+
+namespace olmar {
+
+class Connection;
+class CorrectorsTab;
+class SensorsTab;
+class SettingsTab;
+
+// What the full read fills.
+struct FullReadTargets {
+    SettingsTab &settings;
+    SensorsTab &sensors;
+    CorrectorsTab &correctors;
+    DeviceIdentity &identity;
+    SetCaption setPanel4Caption; // Panel4's caption; set only when the name is known
+};
+
+// One assignment of the "group_info" answer (index into DeviceKeys). A "register" or
+// "ESTATSENS" value that is not a whole number raises EConvertError.
+void applyGroupInfoAssignment(const FullReadTargets &targets, const Assignment &a);
+
+// Asks "group_info" and applies the answer. Returns whether the answer was complete; the same
+// value goes to FullReadOk on every way out (false when the port is closed). Does not disable
+// the tabs: its callers do. A non-numeric "register" or "ESTATSENS" raises EConvertError to
+// the caller after FullReadOk was set to true; what earlier lines filled stays.
+bool ReadAllParam(Connection &connection, const FullReadTargets &targets, bool &FullReadOk);
+
+} // namespace olmar

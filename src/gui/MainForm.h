@@ -1,0 +1,206 @@
+#pragma once
+// The main window: the connection panel, the preset buttons with the device identity, the
+// four device tabs and the log pane. It owns every control and runs the start-up steps
+// (FormCreate); the handlers of the connection and of the device operations are in
+// MainFormActions.cpp.
+
+#include "core/connection/Clock.h"
+#include "core/connection/EventLog.h"
+#include "core/device/DeviceIdentity.h"
+#include "core/serial/ComPort.h"
+#include "gui/widgets/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace olmar {
+
+class Connection;
+class ConnectionControl;
+class CorrectorsTab;
+class InCellComboBox;
+class RadioGroup;
+class SensorsTab;
+class ServiceTab;
+class SettingsTab;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // args: the program's arguments without the program name; appDir: the folder of the
+    // executable, which holds "OLMARConfig.ini" and "Log.txt". listPorts gives the names of
+    // the serial ports (the system's list by default).
+    TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory,
+           QStringList args, QString appDir, std::function<QStringList()> listPorts = {},
+           QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // ---- panels --------------------------------------------------------------------------
+    QFrame *Panel8;             // connection settings
+    QTabWidget *PageControl2;   // the single tab "Настройка подключения"
+    QFrame *Panel4;             // preset buttons and the device identity
+    QToolButton *ButtonDefVals; // load presets
+    QToolButton *ButtonSaveParams; // save presets
+    QLabel *Panel4Caption;      // the panel's centred caption
+    QFrame *Panel2;             // device tabs
+    QTabWidget *PageControl1;   // "Параметры устройства", "Датчики", "Корректоры", "Сервис"
+    QFrame *Panel3;             // log pane
+    LogPane *LogRichEdit;
+
+    // ---- connection settings ---------------------------------------------------------------
+    QGroupBox *GroupBox5;       // "Настройка COM-порта"
+    QLabel *Label1;             // "№ COM порта:"
+    QComboBox *CmbComNum;       // port names
+    QLabel *Label2;             // "Скорость:"
+    QComboBox *ComboBox1;       // "1200" .. "19200"
+    RadioGroup *RadioGroup1; // "Тип соединения": "Прямое", "GSM модем"
+    QGroupBox *GroupBox3;       // "Номер телефона"
+    QLineEdit *Edit2;           // the number to dial
+    QPushButton *Button12;      // "Подключиться"
+    QPushButton *Button14;      // "Отключиться"
+    QTimer *Timer1;             // keep-alive, 10000 ms, stopped
+
+    // ---- device tabs ---------------------------------------------------------------------------
+    SettingsTab *TabSettings;
+    SensorsTab *TabSensors;
+    CorrectorsTab *TabCorrectors;
+    ServiceTab *TabService;
+
+    // Controls of the tabs, under their own names.
+    QTableWidget *VLESetting;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QTableWidget *StringGrid1;
+    InCellComboBox *ComboBox2;
+    InCellComboBox *ComboBox3;
+    QLineEdit *Edit5;
+    QComboBox *ComboBox6;
+    QLineEdit *Edit6;
+    QLabel *Label5;
+    QPushButton *Button9;
+    QPushButton *Button10;
+    QTableWidget *StringGrid2;
+    InCellComboBox *ComboBox5;
+    QPushButton *Button8;
+    QPushButton *Button11;
+    QPushButton *Button16;
+    QGroupBox *GroupBox1;
+    QLineEdit *Edit3;
+    QPushButton *Button3;
+    QPushButton *Button4;
+    QGroupBox *GroupBox2;
+    QLineEdit *Edit4;
+    QPushButton *Button5;
+    QPushButton *Button6;
+    QPushButton *Button15;
+    QPushButton *Button19;
+    QPushButton *Button7;
+
+    // ---- state ---------------------------------------------------------------------------------
+    // Connection type: "line", "gsm", or as the configuration file gave it; starts empty.
+    QString TypeConnect;
+    // Device identity, shown in the caption of Panel4.
+    // The unit's name, serial number and version, shown in Panel4's caption.
+    DeviceIdentity Identity;
+    // True when the last full read received a complete answer.
+    bool FullReadOk = false;
+
+    // Whether the window started in the full mode (first argument exactly "-kulbit").
+    bool fullMode() const { return fullMode_; }
+    // Whether the tab "Сервис" can be reached.
+    bool serviceTabShown() const;
+
+    // ---- window operations -----------------------------------------------------------------------
+    void FormCreate();
+    void RadioGroup1Click();
+    void SetButtonEnable(bool Val);
+    bool SaveToIni();
+    void setPanel4Caption(const QString &text);
+    QString panel4Caption() const;
+
+    // The event log and its three operations.
+    EventLog &eventLog() { return log_; }
+    void _Outlog(const QString &aMsg, TColor aColor) { log_._Outlog(aMsg, aColor); }
+    void OutlogDisplay(const QString &aMsg, TColor aColor) { log_.OutlogDisplay(aMsg, aColor); }
+    void WriteToLog(const QString &aMsg) { log_.WriteToLog(aMsg); }
+
+    // The configuration file beside the executable.
+    QString iniPath() const;
+    const QString &appDir() const { return appDir_; }
+
+    // ---- handlers (MainFormActions.cpp) ------------------------------------------------------------
+    // The connection state, the port object and the operation runner.
+    Connection &connection() { return *connection_; }
+    ConnectionControl &connectionControl() { return *control_; }
+
+    bool SetComPort();
+    void ReadParamConnect();
+    void ReadSensors();
+    void ReadKorrector();
+    bool ReadAllParam();
+
+    void Button12Click();
+    void Button14Click();
+    void Timer1Timer();
+    // Runs when the window is asked to close; false keeps it open.
+    bool FormClose();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Button11Click();
+    void Button15Click();
+    void Button16Click();
+    void Button19Click();
+    void ButtonDefValsClick();
+    void ButtonSaveParamsClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildConnectionPanel();
+    void buildPresetPanel();
+    void buildDevicePanel();
+    void buildLogPanel();
+    void connectHandlers();
+    void hideServiceTab();
+    void makeConnection();
+    // Runs an operation button's operation through the runner, showing any error.
+    void runOperation(QPushButton *button, void (TForm1::*operation)());
+
+    Clock &clock_;
+    Dialogs &dialogs_;
+    ComPortFactory comPortFactory_;
+    QStringList args_;
+    QString appDir_;
+    std::function<QStringList()> listPorts_;
+    EventLog log_;
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<ConnectionControl> control_;
+    bool fullMode_ = false;
+};
+
+} // namespace olmar

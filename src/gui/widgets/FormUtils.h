@@ -1,0 +1,89 @@
+#pragma once
+// Small helpers shared by the main window and its tabs: the busy cursor, the pictures of
+// the buttons, the digits-only key filter, masked cell editors and the radio group.
+
+#include "core/connection/BusyCursor.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QLineEdit;
+class QRadioButton;
+
+namespace olmar {
+
+// Busy cursor of the whole application. On and off do not nest: off always brings back the
+// normal cursor (the helpers themselves live with the operation runner).
+inline void BusyCursorOn() { busyCursorOn(); }
+inline void BusyCursorOff() { busyCursorOff(); }
+
+// Pictures of the "Считать" / "Записать" buttons and of the two preset buttons, taken from
+// the icon theme with the style's standard pictures as the fall-back.
+QIcon readIcon();
+QIcon writeIcon();
+QIcon loadPresetsIcon();
+QIcon savePresetsIcon();
+
+// Lets a line edit take only digits: a key press that would type any other printable
+// character is discarded. Keys that type nothing (arrows, Delete, shortcuts handled by
+// the edit) pass. Text put in by the program is not touched.
+class DigitsOnlyFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit DigitsOnlyFilter(QObject *parent = nullptr) : QObject(parent) {}
+    static void install(QLineEdit *edit);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Calls a keystroke filter for every key press that types a character in a widget. The
+// filter gets the character by reference (Backspace arrives as code 8) and discards the
+// key by setting it to QChar(0). Return, Enter, Tab and Escape are not passed to it.
+class KeyPressFilter : public QObject {
+    Q_OBJECT
+public:
+    using Filter = std::function<void(QChar &key)>;
+    KeyPressFilter(Filter filter, QObject *parent) : QObject(parent), filter_(std::move(filter)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Filter filter_;
+};
+
+// Edit masks are written as "mask;keepLiterals;blank" (for example "!00:00:00;1;_"): "0" is
+// a digit position, the other characters are fixed and kept with the value, and the blank
+// character is shown in unfilled positions. These helpers put such a mask on a line edit
+// and read the value back with the fixed characters kept and unfilled positions as blanks.
+QString toInputMask(const QString &editMask);
+void applyEditMask(QLineEdit *edit, const QString &editMask);
+QString maskedValue(const QLineEdit *edit);
+
+// A titled group of radio buttons with one index: -1 when no item is selected. Both a
+// click on an item and setItemIndex emit itemClicked(), as a click on the group would.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(const QString &caption, const QStringList &items, QWidget *parent = nullptr);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    int count() const;
+    QRadioButton *button(int index) const;
+
+signals:
+    void itemClicked();
+
+private:
+    QButtonGroup *group_;
+};
+
+} // namespace olmar

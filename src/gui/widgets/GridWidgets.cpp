@@ -1,0 +1,237 @@
+#include "gui/widgets/GridWidgets.h"
+
+#include "core/connection/EventLog.h"
+#include "core/values/ValueChecks.h"
+#include "gui/widgets/FormUtils.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTableWidget>
+
+namespace olmar {
+
+void fillEmptyItems(QTableWidget *grid)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (!grid->item(r, c))
+                grid->setItem(r, c, new QTableWidgetItem());
+}
+
+void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths)
+{
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(0);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < int(columnWidths.size()); ++c)
+        grid->setColumnWidth(c, columnWidths[size_t(c)]);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+void setUpFixedHeaderCells(QTableWidget *grid)
+{
+    fillEmptyItems(grid);
+    const QBrush headerBrush = grid->palette().brush(QPalette::Button);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem *item = grid->item(r, c);
+            if (r == 0 || c == 0) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(headerBrush);
+            }
+        }
+    }
+}
+
+QString cellText(const QTableWidget *grid, int col, int row)
+{
+    const QTableWidgetItem *item = grid->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget *grid, int col, int row, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, col))
+        item->setText(text);
+}
+
+namespace {
+constexpr TColor UnchangedValueColour = 0x00000000; // black
+constexpr TColor ChangedValueColour = clBlue;
+} // namespace
+
+QColor changeMarkColour(bool changed)
+{
+    return toQColor(changed ? ChangedValueColour : UnchangedValueColour);
+}
+
+// ---- ReadCopyMarks -------------------------------------------------------------------------
+
+ReadCopyMarks::ReadCopyMarks(QTableWidget *grid, ReadCopyOf readCopyOf)
+    : QObject(grid), grid_(grid), readCopyOf_(std::move(readCopyOf))
+{
+}
+
+bool ReadCopyMarks::isChanged(int col, int row) const
+{
+    const std::optional<QString> copy = readCopyOf_(col, row);
+    return copy && cellText(grid_, col, row) != *copy;
+}
+
+std::optional<QColor> ReadCopyMarks::colour(int col, int row) const
+{
+    if (!readCopyOf_(col, row))
+        return std::nullopt;
+    return changeMarkColour(isChanged(col, row));
+}
+
+void ReadCopyMarks::refresh()
+{
+    grid_->viewport()->update();
+}
+
+// ---- MarkedCellDelegate ------------------------------------------------------------------
+
+MarkedCellDelegate::MarkedCellDelegate(ColourOf colourOf, QPoint textOffset, QObject *parent)
+    : QStyledItemDelegate(parent), colourOf_(std::move(colourOf)), textOffset_(textOffset)
+{
+}
+
+void MarkedCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const std::optional<QColor> colour = colourOf_ ? colourOf_(index.column(), index.row()) : std::nullopt;
+    if (!colour) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell's background and frame as the table draws them, then the text in the colour.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(*colour);
+    const QRect textRect = option.rect.adjusted(textOffset_.x(), textOffset_.y(), 0, 0);
+    painter->setClipRect(option.rect);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+// ---- LineEditCellDelegate ----------------------------------------------------------------
+
+void LineEditCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        edit->setText(index.data(Qt::EditRole).toString());
+        edit->setModified(false);
+        edit->selectAll();
+    }
+}
+
+void LineEditCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !edit->isModified())
+        return;
+    model->setData(index, maskedValue(edit), Qt::EditRole);
+    edit->setModified(false);
+}
+
+QLineEdit *LineEditCellDelegate::newLineEditor(QWidget *parent, const QString &editMask)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    applyEditMask(edit, editMask);
+    return edit;
+}
+
+// ---- InCellComboBox ----------------------------------------------------------------------
+
+InCellComboBox *newInCellComboBox(const char *name, const QStringList &items, QWidget *parent)
+{
+    constexpr int Height = 21;
+    auto *box = new InCellComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    box->resize(box->width(), Height);
+    return box;
+}
+
+void InCellComboBox::hidePopup()
+{
+    // Qt also calls this when no list is shown; only a list that was open closes up.
+    const bool wasOpen = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (wasOpen)
+        emit closedUp();
+}
+
+void InCellComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    // The focus that moves into the box's own open list stays with the box.
+    const bool ownList = event->reason() == Qt::PopupFocusReason || (view() && view()->isVisible());
+    if (!ownList)
+        emit exited();
+}
+
+// ---- InCellList ----------------------------------------------------------------------------
+
+InCellList::InCellList(QTableWidget *grid, InCellComboBox *box, QWidget *holder)
+    : QObject(box), grid_(grid), box_(box), holder_(holder)
+{
+    box_->setEditable(false);
+    box_->hide();
+}
+
+void InCellList::layOver(int col, int row)
+{
+    const QTableWidgetItem *item = grid_->item(row, col);
+    if (!item)
+        return;
+    const QRect cell = grid_->visualItemRect(item);
+    const QPoint topLeft = grid_->viewport()->mapTo(holder_, cell.topLeft());
+    box_->setGeometry(topLeft.x() + 1, topLeft.y() + 1, cell.width() + 1, cell.height() + 1);
+
+    QString items;
+    for (int i = 0; i < box_->count(); ++i)
+        items += box_->itemText(i) + QStringLiteral("\r\n");
+    const int index = LineIndexOf(item->text(), items);
+    box_->setCurrentIndex(index < box_->count() ? index : -1);
+
+    col_ = col;
+    row_ = row;
+    active_ = true;
+    box_->raise();
+    box_->show();
+    box_->setFocus(Qt::OtherFocusReason);
+}
+
+void InCellList::takeBack()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    const QString text = box_->currentIndex() >= 0 ? box_->itemText(box_->currentIndex()) : QString();
+    if (QTableWidgetItem *item = grid_->item(row_, col_))
+        item->setText(text);
+    box_->hide();
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace olmar
