@@ -26,7 +26,7 @@
 #include "core/connection/EventLog.h"
 #include "core/connection/Readers.h"
 #include "core/serial/QtComPort.h"
-#include "gui/widgets/Dialogs.h"
+#include "core/connection/Dialogs.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
 

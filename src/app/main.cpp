@@ -1,6 +1,6 @@
 #include "core/connection/Clock.h"
 #include "core/serial/QtComPort.h"
-#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/MessageBoxDialogs.h"
 #include "gui/MainForm.h"
 
 #include <QApplication>

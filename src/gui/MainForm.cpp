@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace olmar {
@@ -39,7 +41,6 @@ constexpr int ClientHeight = 663;
 constexpr int Panel8Height = 105;
 constexpr int Panel4Height = 32;
 constexpr int Panel2Height = 352;
-constexpr int KeepAliveIntervalMs = 10000;
 
 const QString FullModeSwitch = QStringLiteral("-kulbit");
 
@@ -87,13 +88,12 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
     layout->addWidget(Panel2);
     layout->addWidget(Panel3, 1); // the log pane takes any change of the window's height
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(KeepAliveIntervalMs);
-
-    log_.setPane(LogRichEdit);
     makeConnection();
+    Timer1 = &connection_->Timer1;
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    makeOperationTable();
     connectHandlers();
+    connection_->setView(this);
 
     resize(ClientWidth, ClientHeight);
     if (QScreen *s = screen()) {
@@ -108,7 +108,13 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    if (connection_)
+        connection_->setView(nullptr);
+    if (shown_.busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 void TForm1::buildConnectionPanel()
 {
@@ -194,9 +200,9 @@ void TForm1::buildDevicePanel()
     Panel2->setFixedHeight(Panel2Height);
     PageControl1 = named(new QTabWidget(Panel2), "PageControl1");
 
-    TabSettings = new SettingsTab;
-    TabSensors = new SensorsTab;
-    TabCorrectors = new CorrectorsTab;
+    TabSettings = new SettingsTab(Device.settings);
+    TabSensors = new SensorsTab(Device.sensors);
+    TabCorrectors = new CorrectorsTab(Device.correctors);
     TabService = new ServiceTab;
     PageControl1->addTab(TabSettings, QStringLiteral("Параметры устройства"));
     PageControl1->addTab(TabSensors, QStringLiteral("Датчики"));
@@ -240,7 +246,7 @@ void TForm1::buildDevicePanel()
 void TForm1::buildLogPanel()
 {
     Panel3 = makePanel("Panel3", this);
-    LogRichEdit = named(new LogPane(Panel3), "LogRichEdit");
+    LogRichEdit = named(new LogPane(log_.lines(), Panel3), "LogRichEdit");
     auto *layout = new QVBoxLayout(Panel3);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(LogRichEdit);
@@ -251,21 +257,8 @@ void TForm1::connectHandlers()
     connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(RadioGroup1, &RadioGroup::itemClicked, this, [this] { RadioGroup1Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(ButtonDefVals, &QToolButton::clicked, this, [this] { ButtonDefValsClick(); });
-    connect(ButtonSaveParams, &QToolButton::clicked, this, [this] { ButtonSaveParamsClick(); });
-
-    const std::pair<QPushButton *, void (TForm1::*)()> operations[] = {
-        {Button1, &TForm1::Button1Click},   {Button2, &TForm1::Button2Click},
-        {Button3, &TForm1::Button3Click},   {Button4, &TForm1::Button4Click},
-        {Button5, &TForm1::Button5Click},   {Button6, &TForm1::Button6Click},
-        {Button7, &TForm1::Button7Click},   {Button8, &TForm1::Button8Click},
-        {Button9, &TForm1::Button9Click},   {Button10, &TForm1::Button10Click},
-        {Button11, &TForm1::Button11Click}, {Button15, &TForm1::Button15Click},
-        {Button16, &TForm1::Button16Click}, {Button19, &TForm1::Button19Click},
-    };
-    for (const auto &[button, handler] : operations)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    for (const OperationButton &operation : operations_)
+        connect(operation.button, &QPushButton::clicked, this, [this, &operation] { runOperation(operation); });
 }
 
 QString TForm1::iniPath() const { return iniFilePath(appDir_); }
@@ -284,31 +277,31 @@ void TForm1::FormCreate()
     CmbComNum->addItems(ports);
     CmbComNum->setCurrentIndex(-1);
     // 4. The stored port, or the first one.
-    CmbComNum->setCurrentIndex(selectPortIndex(ports, ini.readString(kSection, kNumbCom, kDefaultNumbCom)));
+    const GsmSettings stored = readGsmSettings(ini);
+    CmbComNum->setCurrentIndex(selectPortIndex(ports, stored.numbCom));
     // 5. Speed and connection type.
-    const int speed = ini.readInteger(kSection, kSpeed, kDefaultSpeed);
-    TypeConnect = ini.readString(kSection, kTypeConnect, QString());
+    connection_->TypeConnect = connectionTypeFromText(stored.typeConnect);
     // 6. Restricted or full mode, fixed for the whole run.
     const QString firstArgument = args_.value(0);
     fullMode_ = firstArgument == FullModeSwitch;
     if (!fullMode_) {
-        TypeConnect = QString(kTypeGsm);
+        connection_->TypeConnect = ConnectionType::Gsm;
         const QString phone = TrimBlanksAndControls(firstArgument);
-        Edit2->setText(!phone.isEmpty() ? phone : ini.readString(kSection, kPhone, QString()));
+        Edit2->setText(!phone.isEmpty() ? phone : stored.phone);
         RadioGroup1->hide();
         hideServiceTab();
     } else {
-        if (TypeConnect == kTypeLine)
+        if (connection_->TypeConnect == ConnectionType::Line)
             RadioGroup1->setItemIndex(0);
-        if (TypeConnect == kTypeGsm)
+        if (connection_->TypeConnect == ConnectionType::Gsm)
             RadioGroup1->setItemIndex(1);
-        if (TypeConnect.isEmpty())
+        if (stored.typeConnect.isEmpty())
             RadioGroup1->setItemIndex(0);
-        Edit2->setText(ini.readString(kSection, kPhone, QString()));
+        Edit2->setText(stored.phone);
         RadioGroup1->show();
     }
     // 7. The stored speed, when it is one of the list.
-    const int speedIndex = speedIndexFor(speed);
+    const int speedIndex = speedIndexFor(stored.speed);
     if (speedIndex >= 0)
         ComboBox1->setCurrentIndex(speedIndex);
     // 8-10. The settings list and the two tables.
@@ -318,7 +311,7 @@ void TForm1::FormCreate()
     // 11. No reaction at the battery threshold.
     ComboBox6->setCurrentIndex(0);
     // 12. Nothing to operate before a connection.
-    SetButtonEnable(false);
+    showConnectionState(connection_->state());
 }
 
 void TForm1::hideServiceTab()
@@ -333,38 +326,72 @@ void TForm1::hideServiceTab()
 
 bool TForm1::serviceTabShown() const { return PageControl1->indexOf(TabService) >= 0; }
 
+ConnectionType TForm1::typeConnect() const { return connection_->TypeConnect; }
+
 void TForm1::RadioGroup1Click()
 {
     switch (RadioGroup1->itemIndex()) {
     case 0:
-        Edit2->setEnabled(false);
-        TypeConnect = QString(gsmset::kTypeLine);
+        connection_->TypeConnect = ConnectionType::Line;
         break;
     case 1:
-        Edit2->setEnabled(true);
-        TypeConnect = QString(gsmset::kTypeGsm);
+        connection_->TypeConnect = ConnectionType::Gsm;
         break;
     default:
         break;
     }
+    showConnectionState(connection_->state());
 }
 
 void TForm1::SetButtonEnable(bool Val)
 {
-    for (int n = 1; n <= 11; ++n)
-        if (auto *button = findChild<QPushButton *>(QStringLiteral("Button%1").arg(n)))
-            button->setEnabled(Val);
-    if (TypeConnect == gsmset::kTypeLine) {
+    for (QPushButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
+                                Button10, Button11})
+        button->setEnabled(Val);
+    if (typeConnect() == ConnectionType::Line) {
         Button15->setEnabled(Val);
         Button7->setEnabled(Val);
         Button19->setEnabled(Val);
         Button16->setEnabled(false);
-    } else if (TypeConnect == gsmset::kTypeGsm) {
+    } else if (typeConnect() == ConnectionType::Gsm) {
         Button15->setEnabled(false);
         Button7->setEnabled(false);
         Button19->setEnabled(false);
         Button16->setEnabled(Val);
     }
+}
+
+void TForm1::showConnectionState(const ConnectionState &state)
+{
+    const bool connected = state.connected();
+    const bool idle = state.link == Link::NotConnected;
+    Button12->setEnabled(idle);
+    Button14->setEnabled(connected);
+    RadioGroup1->setEnabled(idle || state.link == Link::Line);
+    // The number to dial means something only for a modem connection.
+    Edit2->setEnabled(RadioGroup1->itemIndex() != 0);
+    PageControl1->setEnabled(!state.tabsLocked);
+    SetButtonEnable(connected);
+    // Buttons of operations that are not built yet stay off, and so does the button of
+    // the operation that runs or waits.
+    for (QPushButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
+                                Button10, Button11, Button15, Button16, Button19}) {
+        const auto it = std::find_if(operations_.begin(), operations_.end(),
+                                     [button](const OperationButton &o) { return o.button == button; });
+        if (it == operations_.end() || (state.operation && *state.operation == it->id))
+            button->setEnabled(false);
+    }
+    if (state.busyCursor != shown_.busyCursor) {
+        if (state.busyCursor)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
+    // An operation may run while a dialog holds the window disabled; its end gives the
+    // window back.
+    if (shown_.operation && !state.operation)
+        setEnabled(true);
+    shown_ = state;
 }
 
 bool TForm1::SaveToIni()

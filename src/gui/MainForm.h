@@ -4,11 +4,14 @@
 // (FormCreate); the handlers of the connection and of the device operations are in
 // MainFormActions.cpp.
 
+#include "core/config/ConnectionSettings.h"
 #include "core/connection/Clock.h"
+#include "core/connection/ConnectionState.h"
+#include "core/connection/Dialogs.h"
 #include "core/connection/EventLog.h"
-#include "core/device/DeviceIdentity.h"
+#include "core/device/DeviceValues.h"
 #include "core/serial/ComPort.h"
-#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/LogPane.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCloseEvent;
 class QComboBox;
@@ -40,7 +44,7 @@ class SensorsTab;
 class ServiceTab;
 class SettingsTab;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public ConnectionView {
     Q_OBJECT
 public:
     // args: the program's arguments without the program name; appDir: the folder of the
@@ -74,7 +78,7 @@ public:
     QLineEdit *Edit2;           // the number to dial
     QPushButton *Button12;      // "Подключиться"
     QPushButton *Button14;      // "Отключиться"
-    QTimer *Timer1;             // keep-alive, 10000 ms, stopped
+    QTimer *Timer1;             // keep-alive, 10000 ms, stopped (the connection's)
 
     // ---- device tabs ---------------------------------------------------------------------------
     SettingsTab *TabSettings;
@@ -113,13 +117,10 @@ public:
     QPushButton *Button7;
 
     // ---- state ---------------------------------------------------------------------------------
-    // Connection type: "line", "gsm", or as the configuration file gave it; starts empty.
-    QString TypeConnect;
-    // Device identity, shown in the caption of Panel4.
-    // The unit's name, serial number and version, shown in Panel4's caption.
-    DeviceIdentity Identity;
-    // True when the last full read received a complete answer.
-    bool FullReadOk = false;
+    // What the reads fill and the writes send: the tabs' values, the identity, FullReadOk.
+    DeviceValues Device;
+    // Connection type chosen in RadioGroup1 or given by the configuration file.
+    ConnectionType typeConnect() const;
 
     // Whether the window started in the full mode (first argument exactly "-kulbit").
     bool fullMode() const { return fullMode_; }
@@ -129,7 +130,11 @@ public:
     // ---- window operations -----------------------------------------------------------------------
     void FormCreate();
     void RadioGroup1Click();
+    // The operation buttons of a connection: enabled when Val, each service button only
+    // where its connection type allows it.
     void SetButtonEnable(bool Val);
+    // The state table: which control is enabled in each state of the connection.
+    void showConnectionState(const ConnectionState &state) override;
     bool SaveToIni();
     void setPanel4Caption(const QString &text);
     QString panel4Caption() const;
@@ -149,33 +154,20 @@ public:
     Connection &connection() { return *connection_; }
     ConnectionControl &connectionControl() { return *control_; }
 
-    bool SetComPort();
-    void ReadParamConnect();
-    void ReadSensors();
-    void ReadKorrector();
-    bool ReadAllParam();
-
     void Button12Click();
     void Button14Click();
     void Timer1Timer();
     // Runs when the window is asked to close; false keeps it open.
     bool FormClose();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button15Click();
-    void Button16Click();
-    void Button19Click();
-    void ButtonDefValsClick();
-    void ButtonSaveParamsClick();
+
+    // One operation button: what it starts.
+    struct OperationButton {
+        QPushButton *button;
+        OperationId id;
+        std::function<void()> run; // the operation, on the device values and the connection
+    };
+    // Every operation button with its operation.
+    const std::vector<OperationButton> &operationButtons() const { return operations_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -188,8 +180,9 @@ private:
     void connectHandlers();
     void hideServiceTab();
     void makeConnection();
+    void makeOperationTable();
     // Runs an operation button's operation through the runner, showing any error.
-    void runOperation(QPushButton *button, void (TForm1::*operation)());
+    void runOperation(const OperationButton &operation);
 
     Clock &clock_;
     Dialogs &dialogs_;
@@ -200,6 +193,8 @@ private:
     EventLog log_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<ConnectionControl> control_;
+    std::vector<OperationButton> operations_;
+    ConnectionState shown_;
     bool fullMode_ = false;
 };
 

@@ -6,16 +6,13 @@
 
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
-#include "core/device/correctors/CorrectorsRead.h"
-#include "gui/tabs/CorrectorsTab.h"
-#include "core/device/sensors/SensorsRead.h"
-#include "gui/tabs/SensorsTab.h"
 #include "core/device/FullRead.h"
+#include "core/device/correctors/CorrectorsRead.h"
+#include "core/device/sensors/SensorsRead.h"
 #include "core/device/settings/SettingsRead.h"
-#include "gui/tabs/SettingsTab.h"
-#include "gui/widgets/FormUtils.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -25,18 +22,7 @@ namespace olmar {
 void TForm1::makeConnection()
 {
     connection_ = std::make_unique<Connection>(clock_, log_, dialogs_, comPortFactory_);
-    ConnectionControls ui;
-    ui.mainWindow = this;
-    ui.Button12 = Button12;
-    ui.Button14 = Button14;
-    ui.Edit2 = Edit2;
-    ui.RadioGroup1 = RadioGroup1;
-    ui.PageControl1 = PageControl1;
-    ui.Timer1 = Timer1;
-    ui.SetButtonEnable = [this](bool on) { SetButtonEnable(on); };
-    ui.connectionType = [this] { return TypeConnect; };
-    ui.connectionTypeIndex = [this] { return RadioGroup1->itemIndex(); };
-    connection_->setControls(ui);
+    Device.setPanel4Caption = [this](const QString &text) { setPanel4Caption(text); };
 
     ConnectHooks hooks;
     hooks.SaveToIni = [this] { return SaveToIni(); };
@@ -49,33 +35,24 @@ void TForm1::makeConnection()
     hooks.speedText = [this] { return ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString(); };
     hooks.iniPath = [this] { return iniPath(); };
     hooks.phone = [this] { return Edit2->text(); };
-    hooks.ReadAllParam = [this] { return ReadAllParam(); };
+    hooks.ReadAllParam = [this] { return olmar::ReadAllParam(*connection_, Device); };
     control_ = std::make_unique<ConnectionControl>(*connection_, std::move(hooks));
     control_->setCloseLater([this] { QTimer::singleShot(0, this, &QWidget::close); });
 }
 
-bool TForm1::SetComPort() { return control_->SetComPort(); }
-
-void TForm1::ReadParamConnect()
+void TForm1::makeOperationTable()
 {
-    olmar::ReadParamConnect(*connection_, *TabSettings, Identity,
-                            [this](const QString &text) { setPanel4Caption(text); });
+    Connection &c = *connection_;
+    operations_ = {
+        {Button1, OperationId::ReadParamConnect, [this, &c] { ReadParamConnect(c, Device); }},
+        {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
+        {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
+    };
 }
 
-void TForm1::ReadSensors() { olmar::ReadSensors(*connection_, *TabSensors); }
-
-void TForm1::ReadKorrector() { olmar::ReadKorrector(*connection_, *TabCorrectors); }
-
-bool TForm1::ReadAllParam()
+void TForm1::runOperation(const OperationButton &operation)
 {
-    const FullReadTargets targets{*TabSettings, *TabSensors, *TabCorrectors, Identity,
-                                  [this](const QString &text) { setPanel4Caption(text); }};
-    return olmar::ReadAllParam(*connection_, targets, FullReadOk);
-}
-
-void TForm1::runOperation(QPushButton *button, void (TForm1::*operation)())
-{
-    connection_->guarded([&] { connection_->ExecuteReadOrWrite(button, [this, operation] { (this->*operation)(); }); });
+    connection_->guarded([&] { connection_->ExecuteReadOrWrite(operation.id, operation.run); });
 }
 
 void TForm1::Button12Click() { connection_->guarded([this] { control_->Button12Click(); }); }
@@ -88,25 +65,5 @@ bool TForm1::FormClose()
     connection_->guarded([&] { closes = control_->FormClose(); });
     return closes;
 }
-
-void TForm1::Button1Click() { runOperation(Button1, &TForm1::ReadParamConnect); }
-void TForm1::Button9Click() { runOperation(Button9, &TForm1::ReadSensors); }
-void TForm1::Button8Click() { runOperation(Button8, &TForm1::ReadKorrector); }
-
-// The writes and the service operations come with their own tabs' work; until then their
-// buttons do nothing.
-void TForm1::Button2Click() {}
-void TForm1::Button3Click() {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::Button6Click() {}
-void TForm1::Button7Click() {}
-void TForm1::Button10Click() {}
-void TForm1::Button11Click() {}
-void TForm1::Button15Click() {}
-void TForm1::Button16Click() {}
-void TForm1::Button19Click() {}
-void TForm1::ButtonDefValsClick() {}
-void TForm1::ButtonSaveParamsClick() {}
 
 } // namespace olmar

@@ -1,7 +1,7 @@
 #pragma once
-// A connection with its controls as plain widgets, a scripted port on a virtual clock and
-// scripted dialogs: enough to test the runner, the dialling and the connection control
-// without the main window.
+// A connection with a scripted port on a virtual clock, scripted dialogs and a view that
+// keeps the states the connection reports: enough to test the runner, the dialling and the
+// connection control without the main window.
 
 #include "ScriptedDialogs.h"
 #include "ScriptedPort.h"
@@ -9,11 +9,14 @@
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+
+// Keeps every state the connection shows.
+struct RecordingView : olmar::ConnectionView {
+    void showConnectionState(const olmar::ConnectionState &state) override { states.push_back(state); }
+    std::vector<olmar::ConnectionState> states;
+};
 
 struct ConnectionFixture {
     ConnectionFixture()
@@ -29,21 +32,18 @@ struct ConnectionFixture {
           }),
           control(connection, hooks())
     {
-        log.setPane(&pane);
-        Timer1.setInterval(10000);
-        Button14.setEnabled(false);
-        olmar::ConnectionControls ui;
-        ui.mainWindow = &window;
-        ui.Button12 = &Button12;
-        ui.Button14 = &Button14;
-        ui.Edit2 = &Edit2;
-        ui.RadioGroup1 = &RadioGroup1;
-        ui.PageControl1 = &PageControl1;
-        ui.Timer1 = &Timer1;
-        ui.SetButtonEnable = [this](bool on) { operationButtonsOn = on; };
-        ui.connectionType = [this] { return type; };
-        ui.connectionTypeIndex = [this] { return type == QStringLiteral("gsm") ? 1 : 0; };
-        connection.setControls(ui);
+        connection.TypeConnect = olmar::ConnectionType::Line;
+        connection.setView(&view);
+    }
+
+    void setType(olmar::ConnectionType t) { connection.TypeConnect = t; }
+    const olmar::ConnectionState &state() const { return connection.state(); }
+    olmar::Link link() const { return connection.state().link; }
+    // The link the connect makes for the chosen connection type.
+    void connectedLink()
+    {
+        connection.setLink(connection.TypeConnect == olmar::ConnectionType::Gsm ? olmar::Link::Modem
+                                                                                : olmar::Link::Line);
     }
 
     olmar::ConnectHooks hooks()
@@ -58,7 +58,7 @@ struct ConnectionFixture {
         h.speedIndex = [] { return 3; };
         h.speedText = [] { return QStringLiteral("9600"); };
         h.iniPath = [this] { return dir.filePath(QStringLiteral("OLMARConfig.ini")); };
-        h.phone = [this] { return Edit2.text(); };
+        h.phone = [this] { return phone; };
         h.ReadAllParam = [this] {
             ++fullReads;
             return fullReadResult;
@@ -70,15 +70,15 @@ struct ConnectionFixture {
     QStringList paneLines() const
     {
         QStringList lines;
-        for (int i = 1; i < pane.lineCount(); ++i)
-            lines << pane.lineText(i).mid(10);
+        for (int i = 1; i < log.lines().lineCount(); ++i)
+            lines << log.lines().lineText(i).mid(10);
         return lines;
     }
     QList<olmar::TColor> paneColours() const
     {
         QList<olmar::TColor> colours;
-        for (int i = 1; i < pane.lineCount(); ++i)
-            colours << pane.lineColor(i);
+        for (int i = 1; i < log.lines().lineCount(); ++i)
+            colours << log.lines().lineColor(i);
         return colours;
     }
     QByteArray logFile() const
@@ -90,16 +90,9 @@ struct ConnectionFixture {
     QTemporaryDir dir;
     olmartest::VirtualClock clock;
     olmartest::ScriptedDialogs dialogs;
-    olmar::LogPane pane;
     olmar::EventLog log;
-    QWidget window;
-    QPushButton Button12, Button14, Button9, Button1;
-    QLineEdit Edit2;
-    QWidget RadioGroup1;
-    QTabWidget PageControl1;
-    QTimer Timer1;
-    bool operationButtonsOn = false;
-    QString type = QStringLiteral("line");
+    RecordingView view;
+    QString phone;
     QString portName = QStringLiteral("ttyS0");
     bool saveOk = true;
     bool failOpen = false;
@@ -111,4 +104,5 @@ struct ConnectionFixture {
     olmartest::ScriptedPort *port = nullptr;
     olmar::Connection connection;
     olmar::ConnectionControl control;
+    QTimer &Timer1 = connection.Timer1;
 };

@@ -1,7 +1,6 @@
 // Connecting, the keep-alive and disconnecting, on the virtual clock.
 
 #include "ConnectionFixture.h"
-#include "core/connection/BusyCursor.h"
 
 #include <QTest>
 
@@ -12,8 +11,8 @@ const QByteArray kRegistered = "\r\n+CREG: 0,1\r\n\r\nOK\r\n";
 
 void scriptGsmConnect(ConnectionFixture &f)
 {
-    f.type = QStringLiteral("gsm");
-    f.Edit2.setText(QStringLiteral("89001234567"));
+    f.setType(ConnectionType::Gsm);
+    f.phone = QString(QStringLiteral("89001234567"));
     f.scriptedAnswers = {{"AT+CREG?", kRegistered}, {"ATE0", "OK\r\n"}, {"ATD", "\r\nCONNECT 9600\r\n"}};
 }
 } // namespace
@@ -32,7 +31,7 @@ private slots:
         QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Выберите COM-порт!"),
                                              QStringLiteral("Соединение по СОМ - порту не установлено!")}));
         QCOMPARE(f.portsMade, 0);
-        QVERIFY(f.Button12.isEnabled());
+        QCOMPARE(f.link(), Link::NotConnected);
     }
 
     void portThatCannotBeOpened()
@@ -47,9 +46,9 @@ private slots:
         QCOMPARE(f.paneColours(), (QList<TColor>{clRed, clRed}));
         QVERIFY(f.connection.port() == nullptr);
         QVERIFY(!f.connection.portOpened);
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(f.PageControl1.isEnabled());
-        QVERIFY(!busyCursorShown());
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().tabsLocked);
+        QVERIFY(!f.state().busyCursor);
     }
 
     void connectLineWritesTheSettingsLine()
@@ -66,9 +65,9 @@ private slots:
         QCOMPARE(f.port->settings().baudRate, BaudRate::br9600);
         QCOMPARE(f.paneLines(), QStringList{QStringLiteral("Соединение по СОМ - порту установлено")});
         QCOMPARE(f.fullReads, 1);
-        QVERIFY(f.Button14.isEnabled());
-        QVERIFY(!f.Button12.isEnabled());
-        QVERIFY(f.operationButtonsOn);
+        QVERIFY(f.state().connected());
+        QVERIFY(f.link() != Link::NotConnected);
+        QVERIFY(f.state().connected());
         QVERIFY(!f.Timer1.isActive()); // a direct line has no keep-alive
         QVERIFY(f.port->written.isEmpty());
     }
@@ -77,16 +76,15 @@ private slots:
     {
         ConnectionFixture f;
         f.fullReadResult = false;
-        f.Edit2.setEnabled(false);
         f.control.Button12Click();
         QCOMPARE(f.paneLines().last(), QStringLiteral("Соединение по СОМ - порту завершено!"));
         QCOMPARE(f.paneColours().last(), clRed);
         QVERIFY(f.connection.port() == nullptr);
         QVERIFY(!f.connection.portOpened);
-        QVERIFY(f.Edit2.isEnabled());
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(!f.operationButtonsOn);
+        QCOMPARE(f.link(), Link::NotConnected);
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
+        QVERIFY(!f.state().connected());
     }
 
     void gsmConnectStandsEvenWhenTheFullReadFails()
@@ -98,19 +96,19 @@ private slots:
         QVERIFY(f.connection.modemConnected);
         QVERIFY(f.Timer1.isActive());
         QCOMPARE(f.Timer1.interval(), 10000);
-        QVERIFY(f.operationButtonsOn);
-        QVERIFY(!f.RadioGroup1.isEnabled());
-        QVERIFY(f.Button14.isEnabled());
-        QVERIFY(!f.Button12.isEnabled());
+        QVERIFY(f.state().connected());
+        QCOMPARE(f.link(), Link::Modem);
+        QVERIFY(f.state().connected());
+        QVERIFY(f.link() != Link::NotConnected);
         QCOMPARE(f.port->written, QByteArray("AT+CREG?\r\nATE0\r\nATD89001234567\r\n"));
     }
 
     void failedDialEnablesConnectAgain()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.control.Button12Click(); // empty number
-        QVERIFY(f.Button12.isEnabled());
+        QCOMPARE(f.link(), Link::NotConnected);
         QVERIFY(!f.connection.portIsOpen());
         QVERIFY(f.connection.port() != nullptr);
     }
@@ -130,12 +128,12 @@ private slots:
         scriptGsmConnect(f);
         f.control.Button12Click();
         f.port->answer("date", "08.12.2026 14:06:00\r\nOK\r\n");
-        const int paneBefore = f.pane.lineCount();
+        const int paneBefore = f.log.lines().lineCount();
         f.control.Timer1Timer();
         QVERIFY(f.port->written.endsWith("date\r\n"));
         QVERIFY(f.logFile().contains("\t" + toWindows1251(QStringLiteral("Получен ответ от таймера. Дата прибора:  "))
                                      + "08.12.2026 14:06:00\r\nOK\r\n\r\n"));
-        QCOMPARE(f.pane.lineCount(), paneBefore);
+        QCOMPARE(f.log.lines().lineCount(), paneBefore);
         QVERIFY(f.Timer1.isActive());
     }
 
@@ -160,13 +158,13 @@ private slots:
         f.control.Button12Click();
         f.port->answer("date", "x\r\nOK\r\n", 500);
         f.port->answer("exit", "\r\n+++", 100);
-        QMetaObject::invokeMethod(&f.Button14, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f.Timer1, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
         f.control.Timer1Timer();
         QVERIFY(f.port->written.endsWith("date\r\nexit\r\n"));
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(f.Button12.isEnabled());
+        QVERIFY(!f.state().connected());
+        QCOMPARE(f.link(), Link::NotConnected);
         QVERIFY(!f.Timer1.isActive());
-        QVERIFY(!busyCursorShown());
+        QVERIFY(!f.state().busyCursor);
         // a new modem connection keeps its keep-alive
         f.control.Button12Click();
         QVERIFY(f.connection.modemConnected);
@@ -182,15 +180,15 @@ private slots:
         f.control.Button12Click(); // line
         f.port->answer("register", "1\r\nOK\r\n", 500);
         f.port->answer("exit", "End service mode\r\n");
-        f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+        f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
             OperationFrame frame(f.connection);
-            QMetaObject::invokeMethod(&f.Button14, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&f.Timer1, [&] { f.control.Button14Click(); }, Qt::QueuedConnection);
             f.connection.exchange(QStringLiteral("register\r\n"), 2, QStringLiteral("fail"));
         });
         QCOMPARE(f.port == nullptr ? QByteArray() : f.port->written, QByteArray("register\r\nexit\r\n"));
         QCOMPARE(f.paneLines().last(), QStringLiteral("Выход из командного режима выполнен успешно."));
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!busyCursorShown());
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().busyCursor);
     }
 
     void closeDuringKeepAliveWaitsForTheExchange()
@@ -203,7 +201,7 @@ private slots:
         int closes = 0;
         f.control.setCloseLater([&] { ++closes; });
         bool closedAtOnce = true;
-        QMetaObject::invokeMethod(&f.window, [&] { closedAtOnce = f.control.FormClose(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f.Timer1, [&] { closedAtOnce = f.control.FormClose(); }, Qt::QueuedConnection);
         f.control.Timer1Timer();
         QVERIFY(!closedAtOnce);
         QCOMPARE(closes, 1); // the window is closed again once the tick has ended
@@ -223,7 +221,7 @@ private slots:
         f.port->answer("date", "\r\nNO CARRIER\r\n", 500);
         int closes = 0;
         f.control.setCloseLater([&] { ++closes; });
-        QMetaObject::invokeMethod(&f.window, [&] { f.control.FormClose(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f.Timer1, [&] { f.control.FormClose(); }, Qt::QueuedConnection);
         f.control.Timer1Timer();
         QCOMPARE(closes, 1);
         QVERIFY(f.control.FormClose());
@@ -237,9 +235,9 @@ private slots:
         f.port->answer("exit", "End service mode\r\n");
         int closes = 0;
         f.control.setCloseLater([&] { ++closes; });
-        f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+        f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
             OperationFrame frame(f.connection);
-            QMetaObject::invokeMethod(&f.window, [&] {
+            QMetaObject::invokeMethod(&f.Timer1, [&] {
                 QVERIFY(!f.control.FormClose());
                 f.control.Button14Click();
             }, Qt::QueuedConnection);
@@ -258,8 +256,8 @@ private slots:
         f.port->answer("+++", "OK\r\n", 500);
         f.port->answer("ATH", "OK\r\n", 500);
         bool tabsOffDuringExit = false;
-        QTimer::singleShot(0, &f.window, [&] { tabsOffDuringExit = !f.PageControl1.isEnabled(); });
-        QMetaObject::invokeMethod(&f.window, [&] { f.control.Button12Click(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, &f.Timer1, [&] { tabsOffDuringExit = f.state().tabsLocked; });
+        QMetaObject::invokeMethod(&f.Timer1, [&] { f.control.Button12Click(); }, Qt::QueuedConnection);
         f.control.Button14Click();
         QVERIFY(tabsOffDuringExit);
         const QStringList lines = f.paneLines();
@@ -270,14 +268,13 @@ private slots:
         QVERIFY(f.portsMade == 2); // the second connect came after the hang-up
         QVERIFY(f.connection.modemConnected);
         QVERIFY(f.connection.portIsOpen());
-        QVERIFY(f.Button14.isEnabled());
+        QVERIFY(f.state().connected());
     }
 
     void hangUpDuringTheModemConnectsFullReadLeavesItDown()
     {
         ConnectionFixture f;
         scriptGsmConnect(f);
-        f.connection.controls(); // the full read finds the modem's hang-up
         ConnectionFixture *fp = &f;
         olmar::ConnectHooks h = f.hooks();
         h.ReadAllParam = [fp] { return !fp->connection.NoCarier(QStringLiteral("NO CARRIER")); };
@@ -285,19 +282,19 @@ private slots:
         control.Button12Click();
         QVERIFY(!f.connection.modemConnected);
         QVERIFY(!f.Timer1.isActive());
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!f.operationButtonsOn);
+        QVERIFY(!f.state().connected());
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
     }
 
     void noConnectionTypeGivesThePortBack()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("modem");
+        f.setType(ConnectionType::None);
         f.control.Button12Click();
         QCOMPARE(f.paneLines().last(), QStringLiteral("Соединение по СОМ - порту завершено!"));
         QVERIFY(f.connection.port() == nullptr);
-        QVERIFY(f.Button12.isEnabled());
+        QCOMPARE(f.link(), Link::NotConnected);
     }
 
     void keepAlivePortErrorIsLoggedAndRepeats()
@@ -307,8 +304,8 @@ private slots:
         f.control.Button12Click();
         f.port->failReads = true;
         bool ran = false;
-        QMetaObject::invokeMethod(&f.Button9, [&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [&] { ran = true; });
+        QMetaObject::invokeMethod(&f.Timer1, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] { ran = true; });
         }, Qt::QueuedConnection);
         f.control.Timer1Timer();
         QCOMPARE(f.paneLines().last(), QStringLiteral("Ошибка открытия порта!"));
@@ -324,11 +321,11 @@ private slots:
         scriptGsmConnect(f);
         f.control.Button12Click();
         f.port->answer("date", "x\r\nOK\r\n", 300);
-        QMetaObject::invokeMethod(&f.Button9, [&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [] { throw std::runtime_error("bad value"); });
+        QMetaObject::invokeMethod(&f.Timer1, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [] { throw std::runtime_error("bad value"); });
         }, Qt::QueuedConnection);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.control.Timer1Timer());
-        QVERIFY(f.Button9.isEnabled());
+        QVERIFY(!f.state().operation);
         QVERIFY(f.Timer1.isActive());
         QCOMPARE(f.connection.keepAliveBusy, 0);
     }

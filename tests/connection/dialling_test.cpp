@@ -124,12 +124,11 @@ private slots:
     void exitGsmWhenTheUnitHangsUp()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"exit", "\r\n+++"}};
         openPort(f);
         f.connection.modemConnected = true;
-        f.Button14.setEnabled(true);
-        f.Button12.setEnabled(false);
+        f.connectedLink();
         f.control.dialling().ExitForm();
         QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Завершение соединения..."),
                                              QStringLiteral("Cоединение завершено. Модем повесил трубку.")}));
@@ -138,15 +137,15 @@ private slots:
         QVERIFY(!f.connection.modemConnected);
         QVERIFY(!f.connection.portIsOpen());
         QVERIFY(f.connection.port() != nullptr); // closed, kept until the next connect
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(f.Edit2.isEnabled());
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
+        QCOMPARE(f.link(), Link::NotConnected);
     }
 
     void exitGsmHangsUpTheLocalModem()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"+++", "OK\r\n"}, {"ATH", "OK\r\n"}};
         openPort(f);
         f.control.dialling().ExitForm();
@@ -171,18 +170,16 @@ private slots:
         ConnectionFixture f;
         f.scriptedAnswers = {{"exit", answer}};
         openPort(f);
-        f.Button12.setEnabled(false);
-        f.Button14.setEnabled(true);
-        f.operationButtonsOn = true;
+        f.connectedLink();
         f.control.dialling().ExitForm();
         QCOMPARE(f.paneLines().last(), message);
         QCOMPARE(f.paneColours().last(), colour);
         QVERIFY(!f.connection.portIsOpen());
         // either way the port is closed, so the window returns to the not-connected state
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(!f.Edit2.isEnabled());
-        QVERIFY(!f.operationButtonsOn);
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
     }
 
     void exitBeforeAnyConnect()
@@ -197,14 +194,14 @@ private slots:
     void exitPortErrorIsLogged()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         openPort(f);
         f.connection.modemConnected = true;
         f.port->failReads = true;
         f.control.dialling().ExitForm();
         QCOMPARE(f.paneLines().last(), QStringLiteral("Ошибка открытия порта!"));
         QVERIFY(!f.connection.modemConnected);
-        QVERIFY(f.Button12.isEnabled());
+        QCOMPARE(f.link(), Link::NotConnected);
         QVERIFY(f.logFile().contains("\xCE\xF8\xE8\xE1\xEA\xE0"));
     }
 };

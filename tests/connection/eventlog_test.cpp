@@ -25,9 +25,8 @@ private slots:
     {
         VirtualClock clock;
         QTemporaryDir dir;
-        LogPane pane;
         EventLog log(clock, dir.path());
-        log.setPane(&pane);
+        LogLines &pane = log.lines();
         QCOMPARE(pane.lineCount(), 1); // the pane starts with one empty line
         log._Outlog(QStringLiteral("Считывание настроек..."), clGreen);
         log.OutlogDisplay(QString(), clRed);
@@ -45,9 +44,8 @@ private slots:
     {
         VirtualClock clock;
         QTemporaryDir dir;
-        LogPane pane;
         EventLog log(clock, dir.path());
-        log.setPane(&pane);
+        LogLines &pane = log.lines();
         log._Outlog(QStringLiteral("abc\r\ndef"), clBlue);
         QCOMPARE(pane.lineText(1), QStringLiteral("14:05:07  abc"));
         QCOMPARE(pane.lineText(2), QStringLiteral("def"));
@@ -77,9 +75,8 @@ private slots:
     {
         VirtualClock clock;
         QTemporaryDir dir;
-        LogPane pane;
         EventLog log(clock, dir.path());
-        log.setPane(&pane);
+        LogLines &pane = log.lines();
         log._Outlog(QStringLiteral("\r\r\n\n"), clBlue);
         QVERIFY(pane.lineText(1).startsWith(QStringLiteral("14:05:07  ")));
         QVERIFY(!QFile::exists(log.logFilePath()));
@@ -114,9 +111,8 @@ private slots:
     void unwritableFolderLosesTheLineSilently()
     {
         VirtualClock clock;
-        LogPane pane;
         EventLog log(clock, QStringLiteral("/nonexistent-folder/for-sure"));
-        log.setPane(&pane);
+        LogLines &pane = log.lines();
         log._Outlog(QStringLiteral("still shown"), clRed);
         QCOMPARE(pane.lineText(1), QStringLiteral("14:05:07  still shown"));
     }
@@ -129,9 +125,8 @@ private slots:
     void deleteLastLineRemovesOnlyTheLastLine()
     {
         VirtualClock clock;
-        LogPane pane;
         EventLog log(clock, QStringLiteral("/nonexistent"));
-        log.setPane(&pane);
+        LogLines &pane = log.lines();
         log.OutlogDisplay(QStringLiteral("one"), clBlue);
         log.OutlogDisplay(QStringLiteral("two"), clGreen);
         pane.deleteLastLine();
@@ -145,9 +140,7 @@ private slots:
     void logCallHandlesQueuedEvents()
     {
         VirtualClock clock;
-        LogPane pane;
         EventLog log(clock, QStringLiteral("/nonexistent"));
-        log.setPane(&pane);
         bool handled = false;
         QMetaObject::invokeMethod(this, [&handled] { handled = true; }, Qt::QueuedConnection);
         log.OutlogDisplay(QStringLiteral("x"), clBlue);

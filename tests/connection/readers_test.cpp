@@ -17,13 +17,12 @@ struct Fixture {
         : clock(start), port(clock), log(clock, QStringLiteral("/nonexistent")),
           readers([this] { return &port; }, clock, log)
     {
-        log.setPane(&pane);
         port.Open();
     }
     VirtualClock clock;
     ScriptedPort port;
-    LogPane pane;
     EventLog log;
+    LogLines &pane = log.lines();
     Readers readers;
 };
 } // namespace
@@ -162,18 +161,18 @@ private slots:
     void parametrizationEchoesWholeLines()
     {
         Fixture f;
-        const int before = f.pane.lineCount();
+        const int before = f.log.lines().lineCount();
         f.port.arriveIn(100, QByteArray("  line one\r\nline two\r\nhalf "));
         f.port.arriveIn(300, QByteArray("and half\r\n[STOP CORRECTOR DETECT]\r\ntail"));
         QString sOut;
         bool rez = false;
         f.readers.ReadParametrization(50, sOut, rez);
         QVERIFY(rez);
-        QCOMPARE(f.pane.lineCount() - before, 4);
-        QCOMPARE(f.pane.lineText(before), QStringLiteral("14:05:07  line one"));
-        QCOMPARE(f.pane.lineText(before + 2), QStringLiteral("14:05:07  half and half"));
-        QCOMPARE(f.pane.lineText(before + 3), QStringLiteral("14:05:07  [STOP CORRECTOR DETECT]"));
-        QCOMPARE(f.pane.lineColor(before + 1), clBlue);
+        QCOMPARE(f.log.lines().lineCount() - before, 4);
+        QCOMPARE(f.log.lines().lineText(before), QStringLiteral("14:05:07  line one"));
+        QCOMPARE(f.log.lines().lineText(before + 2), QStringLiteral("14:05:07  half and half"));
+        QCOMPARE(f.log.lines().lineText(before + 3), QStringLiteral("14:05:07  [STOP CORRECTOR DETECT]"));
+        QCOMPARE(f.log.lines().lineColor(before + 1), clBlue);
         QCOMPARE(f.port.clearCount, 1);
     }
 

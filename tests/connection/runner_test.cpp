@@ -2,7 +2,6 @@
 // tear-down and the clean-up when an operation raises an error.
 
 #include "ConnectionFixture.h"
-#include "core/connection/BusyCursor.h"
 
 #include <QTest>
 
@@ -27,23 +26,23 @@ private slots:
     void operationDuringKeepAliveRunsAfterIt()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"date", "08.12.2026 14:05:09\r\nOK\r\n"}, {"register", "0\r\nOK\r\n"}};
         openPort(f);
         f.connection.modemConnected = true;
         bool sawBusyWhilePending = false;
-        pressLater(&f.Button9, [&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+        pressLater(&f.Timer1, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
                 OperationFrame frame(f.connection);
                 f.connection.exchange(QStringLiteral("register\r\n"), 2, QStringLiteral("fail"));
             });
-            sawBusyWhilePending = !f.Button9.isEnabled() && busyCursorShown();
+            sawBusyWhilePending = f.state().operation == OperationId::ReadSensors && f.state().busyCursor;
         });
         f.control.Timer1Timer();
         QVERIFY(sawBusyWhilePending);
         QCOMPARE(f.port->written, QByteArray("date\r\nregister\r\n"));
-        QVERIFY(f.Button9.isEnabled());
-        QVERIFY(!busyCursorShown());
+        QVERIFY(!f.state().operation);
+        QVERIFY(!f.state().busyCursor);
         QVERIFY(f.Timer1.isActive());
         QCOMPARE(f.connection.keepAliveBusy, 0);
         QVERIFY(!f.connection.pending.operation);
@@ -52,37 +51,32 @@ private slots:
     void secondPressReplacesTheFirst()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"date", "x\r\nOK\r\n"}};
         openPort(f);
         f.connection.modemConnected = true;
         QStringList ran;
-        pressLater(&f.Button9, [&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [&] { ran << "sensors"; });
-            f.connection.ExecuteReadOrWrite(&f.Button1, [&] { ran << "settings"; });
+        pressLater(&f.Timer1, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] { ran << "sensors"; });
+            f.connection.ExecuteReadOrWrite(OperationId::ReadParamConnect, [&] { ran << "settings"; });
         });
         f.control.Timer1Timer();
         QCOMPARE(ran, QStringList{QStringLiteral("settings")});
-        QVERIFY(!f.Button9.isEnabled());
-        QVERIFY(f.Button1.isEnabled());
+        QVERIFY(!f.state().operation); // the slot held one operation, and it has ended
     }
 
     void noCarrierTearsDownAndLeavesButtonDisabled()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"register", "\r\nNO CARRIER\r\n"}};
         openPort(f);
         f.connection.modemConnected = true;
         f.connection.portOpened = true;
-        f.Button12.setEnabled(false);
-        f.Button14.setEnabled(true);
-        f.Edit2.setEnabled(false);
-        f.RadioGroup1.setEnabled(false);
-        f.operationButtonsOn = true;
+        f.connectedLink();
         f.Timer1.start();
         bool carrierLost = false;
-        f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+        f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
             OperationFrame frame(f.connection);
             carrierLost = f.connection.exchange(QStringLiteral("register\r\n"), 2,
                                                 QStringLiteral("Не удалось считать состояния датчиков!"))
@@ -92,18 +86,14 @@ private slots:
         QCOMPARE(f.paneLines(), (QStringList{QStringLiteral("Не удалось считать состояния датчиков!"),
                                              QStringLiteral("Соединение прервано! Модем положил трубку!")}));
         QCOMPARE(f.paneColours(), (QList<TColor>{clRed, clRed}));
-        QVERIFY(f.Button12.isEnabled());
-        QVERIFY(!f.Button14.isEnabled());
-        QVERIFY(f.Edit2.isEnabled());
-        QVERIFY(f.RadioGroup1.isEnabled());
-        QVERIFY(!f.operationButtonsOn);
+        QCOMPARE(f.link(), Link::NotConnected); // the operation buttons go off with the link
         QVERIFY(!f.Timer1.isActive());
         QVERIFY(!f.connection.modemConnected);
         QVERIFY(f.connection.portLost);
         QVERIFY(f.connection.port() == nullptr);
         QVERIFY(!f.connection.portIsOpen());
-        QVERIFY(!f.Button9.isEnabled());
-        QVERIFY(f.PageControl1.isEnabled());
+        QVERIFY(!f.state().operation);
+        QVERIFY(!f.state().tabsLocked);
     }
 
     void noCarierWithoutHangUpOnlyClearsTheFlag()
@@ -122,21 +112,19 @@ private slots:
     void errorStillRestoresButtonCursorAndTabs()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         openPort(f);
         f.connection.modemConnected = true;
-        f.window.setEnabled(false);
         f.connection.guarded([&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
                 OperationFrame frame(f.connection);
                 f.port->failReads = true;
                 f.connection.exchange(QStringLiteral("register\r\n"), 2, QString());
             });
         });
-        QVERIFY(f.Button9.isEnabled());
-        QVERIFY(!busyCursorShown());
-        QVERIFY(f.PageControl1.isEnabled());
-        QVERIFY(f.window.isEnabled());
+        QVERIFY(!f.state().operation);
+        QVERIFY(!f.state().busyCursor);
+        QVERIFY(!f.state().tabsLocked);
         QVERIFY(f.Timer1.isActive());
         QCOMPARE(f.dialogs.shown.size(), size_t(1));
         QCOMPARE(f.dialogs.shown[0].kind, QStringLiteral("error"));
@@ -146,19 +134,19 @@ private slots:
     void pendingOperationAfterTearDownGetsItsButtonBack()
     {
         ConnectionFixture f;
-        f.type = QStringLiteral("gsm");
+        f.setType(ConnectionType::Gsm);
         f.scriptedAnswers = {{"date", "x\r\nOK\r\n"}, {"register", "NO CARRIER\r\n"}};
         openPort(f);
         f.connection.modemConnected = true;
-        pressLater(&f.Button9, [&] {
-            f.connection.ExecuteReadOrWrite(&f.Button9, [&] {
+        pressLater(&f.Timer1, [&] {
+            f.connection.ExecuteReadOrWrite(OperationId::ReadSensors, [&] {
                 OperationFrame frame(f.connection);
                 f.connection.exchange(QStringLiteral("register\r\n"), 2, QString());
             });
         });
         f.control.Timer1Timer();
         QVERIFY(f.connection.portLost);
-        QVERIFY(f.Button9.isEnabled()); // the tick does not look at the port-lost flag
+        QVERIFY(!f.state().operation); // the tick does not look at the port-lost flag
         QVERIFY(!f.Timer1.isActive());
     }
 };

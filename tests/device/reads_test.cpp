@@ -9,19 +9,11 @@
 #include "VirtualClock.h"
 #include "core/connection/Connection.h"
 #include "core/device/correctors/CorrectorsRead.h"
-#include "gui/tabs/CorrectorsTab.h"
 #include "core/device/sensors/SensorsRead.h"
-#include "gui/tabs/SensorsTab.h"
 #include "core/device/FullRead.h"
 #include "core/device/settings/SettingsRead.h"
-#include "gui/tabs/SettingsTab.h"
 #include "core/values/ValueChecks.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,24 +34,15 @@ struct Fixture {
         : log(clock, dir.path()), hub(link, clock),
           connection(clock, log, dialogs, hub.factory())
     {
-        log.setPane(&pane);
-        Timer1.setInterval(10000);
-        ConnectionControls ui;
-        ui.mainWindow = &window;
-        ui.Button12 = &Button12;
-        ui.Button14 = &Button14;
-        ui.PageControl1 = &PageControl1;
-        ui.Timer1 = &Timer1;
-        ui.SetButtonEnable = [](bool) {};
-        connection.setControls(ui);
-        settings.setUpRows();
-        sensors.setUpTable();
-        correctors.setUpTable();
+        device.setPanel4Caption = [this](const QString &caption) {
+            panel4 = caption;
+            ++panel4Sets;
+        };
         connection.newPort().Open();
         // What the tabs and the timer look like while the read waits for the unit.
         clock.onAdvance([this](qint64) {
-            tabsDisabledDuring = tabsDisabledDuring || !PageControl1.isEnabled();
-            timerRanDuring = timerRanDuring || Timer1.isActive();
+            tabsDisabledDuring = tabsDisabledDuring || connection.state().tabsLocked;
+            timerRanDuring = timerRanDuring || connection.Timer1.isActive();
         });
     }
 
@@ -67,27 +50,19 @@ struct Fixture {
 
     void closePort() { connection.releasePort(); }
 
-    void readSettings() { ReadParamConnect(connection, settings, identity, panel4Setter()); }
+    void readSettings() { ReadParamConnect(connection, device); }
     void readSensors() { ReadSensors(connection, sensors); }
     void readCorrectors() { ReadKorrector(connection, correctors); }
     bool readAll()
     {
-        return ReadAllParam(connection, {settings, sensors, correctors, identity, panel4Setter()}, FullReadOk);
-    }
-
-    SetCaption panel4Setter()
-    {
-        return [this](const QString &caption) {
-            panel4 = caption;
-            ++panel4Sets;
-        };
+        return ReadAllParam(connection, device);
     }
 
     Lines logLines() const
     {
         Lines lines;
-        for (int i = 1; i < pane.lineCount(); ++i)
-            lines.append({pane.lineText(i).mid(10), pane.lineColor(i)});
+        for (int i = 1; i < log.lines().lineCount(); ++i)
+            lines.append({log.lines().lineText(i).mid(10), log.lines().lineColor(i)});
         return lines;
     }
     QStringList requests() const { return link.requests(); }
@@ -95,20 +70,17 @@ struct Fixture {
     QTemporaryDir dir;
     VirtualClock clock;
     ScriptedDialogs dialogs;
-    LogPane pane;
     EventLog log;
     sim::SimLink link;
     SimPortHub hub;
-    QWidget window;
-    QPushButton Button12, Button14;
-    QTabWidget PageControl1;
-    QTimer Timer1;
     Connection connection;
-    SettingsTab settings;
-    SensorsTab sensors;
-    CorrectorsTab correctors;
-    DeviceIdentity identity;
-    bool FullReadOk = false;
+    DeviceValues device;
+    SettingsValues &settings = device.settings;
+    SensorsValues &sensors = device.sensors;
+    CorrectorsValues &correctors = device.correctors;
+    DeviceIdentity &identity = device.identity;
+    bool &FullReadOk = device.FullReadOk;
+    QTimer &Timer1 = connection.Timer1;
     QString panel4 = QStringLiteral("(untouched)");
     int panel4Sets = 0;
     bool tabsDisabledDuring = false;
@@ -148,10 +120,10 @@ QStringList correctorRequests()
 }
 
 // Column col of the sensor rows 1 to 6, one letter each: the first letter of the cell text.
-QString sensorColumnLetters(const SensorsTab &tab, int col)
+QString sensorColumnLetters(const SensorsValues &tab, int col)
 {
     QString out;
-    for (int n = 1; n <= SensorsTab::SensorCount; ++n)
+    for (int n = 1; n <= SensorsValues::SensorCount; ++n)
         out += tab.cell(col, n).left(1);
     return out;
 }
@@ -190,7 +162,7 @@ private slots:
         QCOMPARE(f.tabsDisabledDuring, disablesTabs);
         QVERIFY(!f.timerRanDuring);
         QVERIFY(f.Timer1.isActive());
-        QVERIFY(f.PageControl1.isEnabled());
+        QVERIFY(!f.connection.state().tabsLocked);
     }
 
     // ---- settings tab ------------------------------------------------------------------------------
@@ -216,7 +188,7 @@ private slots:
         QVERIFY(f.settings.value(13).startsWith(QStringLiteral("01.03.2021 12:00:0"))); // the unit's clock
         QCOMPARE(f.settings.value(14), QStringLiteral("01.02.2020 10:00:00"));
         for (int row = 0; row < SettingRowCount; ++row)
-            QVERIFY2(!f.settings.isBlue(row), qPrintable(QString::number(row)));
+            QVERIFY2(!f.settings.isChanged(row), qPrintable(QString::number(row)));
         QCOMPARE(f.identity.DeviceName, QStringLiteral("OLMAR7"));
         QCOMPARE(f.panel4, QStringLiteral("OLMAR7 № 1234567, версия 2.15"));
     }
@@ -320,7 +292,7 @@ private slots:
         QCOMPARE(f.settings.value(0), headerRead ? QStringLiteral("internet.mts.ru") : QStringLiteral("kept"));
         QCOMPARE(f.panel4Sets, headerRead ? 1 : 0);
         QCOMPARE(f.connection.port() == nullptr, where.endsWith("hang-up"));
-        QVERIFY(f.PageControl1.isEnabled());
+        QVERIFY(!f.connection.state().tabsLocked);
     }
 
     // ---- sensors tab -------------------------------------------------------------------------------
@@ -341,7 +313,7 @@ private slots:
                           {"Считывание состояния датчиков завершено.", clBlue}};
         QCOMPARE(f.logLines(), expected); // "sample" adds no line
 
-        const SensorsTab &t = f.sensors;
+        const SensorsValues &t = f.sensors;
         QCOMPARE(sensorColumnLetters(t, 1), QStringLiteral("НННННН"));
         QCOMPARE(sensorColumnLetters(t, 2), QStringLiteral("ЗЗЗЗЗЗ"));
         const QStringList reactions{ReactionNames[1], ReactionNames[0], ReactionNames[2],
@@ -350,14 +322,14 @@ private slots:
             QCOMPARE(t.cell(3, n), reactions.at(n - 1));
             QCOMPARE(t.SensorReactionRead[size_t(n)], reactions.at(n - 1));
             QCOMPARE(t.SensorAlarmRead[size_t(n)], QStringLiteral("Замыкание"));
-            QVERIFY(!t.isBlue(2, n) && !t.isBlue(3, n));
+            QVERIFY(!t.isChanged(2, n) && !t.isChanged(3, n));
         }
-        QCOMPARE(t.Label5->text(), QStringLiteral("3.62 В."));
-        QCOMPARE(t.Edit5->text(), QStringLiteral("3.3"));
+        QCOMPARE(t.battery, QStringLiteral("3.62 В."));
+        QCOMPARE(t.threshold, QStringLiteral("3.3"));
         QCOMPARE(t.LowAlarmWarningRead, QStringLiteral("3.3"));
-        QCOMPARE(t.ComboBox6->currentIndex(), 1);
+        QCOMPARE(t.thresholdReaction, 1);
         QCOMPARE(t.LowAlarmEventRead, QStringLiteral("Передать СМС"));
-        QCOMPARE(t.Edit6->text(), QStringLiteral("10"));
+        QCOMPARE(t.period, QStringLiteral("10"));
         QCOMPARE(t.SampleRead, 10);
     }
 
@@ -390,7 +362,7 @@ private slots:
             QCOMPARE(sensorColumnLetters(f.sensors, 2), levels);
             for (int n = 1; n <= 6; ++n) {
                 QCOMPARE(f.sensors.SensorAlarmRead[size_t(n)], f.sensors.cell(2, n));
-                QVERIFY(!f.sensors.isBlue(2, n));
+                QVERIFY(!f.sensors.isChanged(2, n));
             }
         }
     }
@@ -400,7 +372,7 @@ private slots:
         for (const bool full : {false, true}) {
             Fixture f;
             f.sensors.setCell(3, 3, ReactionNames[1]);
-            f.sensors.ComboBox6->setCurrentIndex(2);
+            f.sensors.thresholdReaction = 2;
             f.unit().set("Mask3", "7");
             f.unit().set("LowAlarmEvent", "9");
             if (full)
@@ -409,7 +381,7 @@ private slots:
                 f.readSensors();
             QCOMPARE(f.sensors.cell(3, 3), ReactionNames[1]);
             QCOMPARE(f.sensors.SensorReactionRead[3], ReactionNames[1]);
-            QCOMPARE(f.sensors.ComboBox6->currentIndex(), 2);
+            QCOMPARE(f.sensors.thresholdReaction, 2);
             QCOMPARE(f.sensors.LowAlarmEventRead, ReactionNames[2]);
             if (!full)
                 QVERIFY(f.logLines().contains({"Реакция на срабатывание датчика 3 считана.", clBlue}));
@@ -482,7 +454,7 @@ private slots:
         QCOMPARE(f.requests(), requests);
         QCOMPARE(f.logLines().last(),
                  (std::pair<QString, TColor>{"Считывание состояния датчиков завершено.", clBlue}));
-        QVERIFY(f.PageControl1.isEnabled());
+        QVERIFY(!f.connection.state().tabsLocked);
     }
 
     // ---- corrector tab -----------------------------------------------------------------------------
@@ -502,7 +474,7 @@ private slots:
         expected.append({"Считывание параметров соединения с корректорами завершено", clBlue});
         QCOMPARE(f.logLines(), expected);
 
-        const CorrectorsTab &t = f.correctors;
+        const CorrectorsValues &t = f.correctors;
         const QStringList types{"EK270", "TC220", "-----"}, serials{"12345678", "87654321", ""},
             versions{"2.31", "1.05", "-----"}, speeds{"9600", "19200", "9600"};
         for (int n = 1; n <= 3; ++n) {
@@ -515,7 +487,7 @@ private slots:
             QCOMPARE(t.CorrectorSpeedRead[size_t(n)], speeds.at(n - 1));
             QCOMPARE(t.CorrectorDateRead[size_t(n)], QStringLiteral("01.02.2020, 10:00:00"));
             for (int col : {2, 4, 5})
-                QVERIFY(!t.isBlue(col, n));
+                QVERIFY(!t.isChanged(col, n));
         }
     }
 
@@ -635,18 +607,18 @@ private slots:
         QCOMPARE(f.settings.value(11), QStringLiteral("8-9031112233"));
         QCOMPARE(f.settings.value(14), QStringLiteral("01.02.2020 10:00:00"));
         for (int row = 0; row < SettingRowCount; ++row)
-            QVERIFY2(!f.settings.isBlue(row), qPrintable(QString::number(row)));
+            QVERIFY2(!f.settings.isChanged(row), qPrintable(QString::number(row)));
         QCOMPARE(f.panel4, QStringLiteral("OLMAR7 № 1234567, версия 2.15"));
 
-        const SensorsTab &s = f.sensors;
+        const SensorsValues &s = f.sensors;
         QCOMPARE(s.cell(3, 5), ReactionNames[3]);
         QCOMPARE(s.SensorReactionRead[5], ReactionNames[3]);
-        QCOMPARE(s.Label5->text(), QStringLiteral("3.62")); // as received, no unit
+        QCOMPARE(s.battery, QStringLiteral("3.62")); // as received, no unit
         QCOMPARE(s.LowAlarmWarningRead, QStringLiteral("3.3"));
         QCOMPARE(s.LowAlarmEventRead, ReactionNames[1]);
         QCOMPARE(s.SampleRead, 10);
 
-        const CorrectorsTab &c = f.correctors;
+        const CorrectorsValues &c = f.correctors;
         QCOMPARE(c.cell(1, 1), QStringLiteral("EK270"));
         QCOMPARE(c.cell(1, 3), QStringLiteral("-----"));
         QCOMPARE(c.cell(2, 3), QString());

@@ -1,9 +1,10 @@
 #pragma once
 // Dialogs for tests: records every box shown and answers questions from a script.
 
-#include "gui/widgets/Dialogs.h"
+#include "core/connection/Dialogs.h"
 
 #include <QStringList>
+#include <QTest>
 
 #include <deque>
 
@@ -24,8 +25,11 @@ public:
     bool question(const QString &text, const QString &caption) override
     {
         shown.push_back({QStringLiteral("question"), text, caption});
-        if (answers.empty())
-            return false; // an unscripted question is answered No
+        if (answers.empty()) {
+            // A question the test did not expect is a failure of the test, not a "No".
+            QTest::qFail(qPrintable(QStringLiteral("unscripted question: ") + text), __FILE__, __LINE__);
+            return false;
+        }
         const bool a = answers.front();
         answers.pop_front();
         return a;

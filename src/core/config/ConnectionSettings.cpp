@@ -6,6 +6,25 @@
 
 namespace olmar {
 
+ConnectionType connectionTypeFromText(const QString &text)
+{
+    if (text == gsmset::kTypeLine)
+        return ConnectionType::Line;
+    if (text == gsmset::kTypeGsm)
+        return ConnectionType::Gsm;
+    return ConnectionType::None;
+}
+
+QString connectionTypeText(ConnectionType type)
+{
+    switch (type) {
+    case ConnectionType::Line: return QString(gsmset::kTypeLine);
+    case ConnectionType::Gsm: return QString(gsmset::kTypeGsm);
+    case ConnectionType::None: break;
+    }
+    return QString();
+}
+
 QString iniFilePath(const QString &directory)
 {
     QString dir = directory.isEmpty() ? QCoreApplication::applicationDirPath() : directory;

@@ -34,6 +34,12 @@ inline constexpr QLatin1String kTypeLine("line");
 inline constexpr QLatin1String kTypeGsm("gsm");
 } // namespace gsmset
 
+// The connection type, stored under "TypeConnect" as "line" or "gsm" and compared exactly:
+// any other stored text chooses neither.
+enum class ConnectionType { None, Line, Gsm };
+ConnectionType connectionTypeFromText(const QString &text);
+QString connectionTypeText(ConnectionType type); // "line", "gsm", or empty for None
+
 // The INI file in `directory`, or beside the running executable when `directory` is empty.
 // The current working directory plays no part.
 QString iniFilePath(const QString &directory = QString());

@@ -1,26 +1,68 @@
 #include "core/connection/Connection.h"
 
-#include "core/connection/BusyCursor.h"
-#include "gui/widgets/Dialogs.h"
-
-#include <QAbstractButton>
-#include <QTimer>
-#include <QWidget>
+#include "core/connection/Dialogs.h"
 
 #include <exception>
 
 namespace olmar {
 
-void setControlEnabled(QWidget *control, bool enabled)
-{
-    if (control)
-        control->setEnabled(enabled);
-}
-
 Connection::Connection(Clock &clock, EventLog &log, Dialogs &dialogs, ComPortFactory factory)
     : clock_(clock), log_(log), dialogs_(dialogs), factory_(std::move(factory)),
       readers_([this] { return port_.get(); }, clock, log)
 {
+    Timer1.setInterval(KeepAliveIntervalMs);
+}
+
+void Connection::setView(ConnectionView *view)
+{
+    view_ = view;
+    showState();
+}
+
+void Connection::showState()
+{
+    if (view_)
+        view_->showConnectionState(state_);
+}
+
+void Connection::setLink(Link link)
+{
+    if (state_.link == link)
+        return;
+    state_.link = link;
+    showState();
+}
+
+void Connection::setBusyCursor(bool on)
+{
+    if (state_.busyCursor == on)
+        return;
+    state_.busyCursor = on;
+    showState();
+}
+
+void Connection::endOperation()
+{
+    if (!state_.operation)
+        return;
+    state_.operation.reset();
+    showState();
+}
+
+void Connection::lockTabs()
+{
+    if (tabLocks_++ == 0) {
+        state_.tabsLocked = true;
+        showState();
+    }
+}
+
+void Connection::unlockTabs()
+{
+    if (tabLocks_ > 0 && --tabLocks_ == 0) {
+        state_.tabsLocked = false;
+        showState();
+    }
 }
 
 ComPort &Connection::newPort()
@@ -49,45 +91,39 @@ void Connection::releasePort()
     port_.reset();
 }
 
-void Connection::stopKeepAlive()
-{
-    if (controls_.Timer1)
-        controls_.Timer1->stop();
-}
+void Connection::stopKeepAlive() { Timer1.stop(); }
 
 void Connection::restartKeepAlive()
 {
-    if (modemConnected && controls_.Timer1)
-        controls_.Timer1->start();
+    if (modemConnected)
+        Timer1.start();
 }
 
-void Connection::ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyProcType &FuncPointer1)
+void Connection::ExecuteReadOrWrite(OperationId operation, const TMyProcType &FuncPointer1)
 {
-    if (ButtonPointer)
-        ButtonPointer->setEnabled(false);
+    state_.operation = operation;
+    showState();
     if (keepAliveBusy == 1) {
         // A keep-alive exchange holds the port: the tick runs the operation after it.
-        busyCursorOn();
+        setBusyCursor(true);
         pending.operation = FuncPointer1;
-        pending.button = ButtonPointer;
+        pending.id = operation;
+        pending.disconnect = false;
         return;
     }
-    busyCursorOn();
+    setBusyCursor(true);
     std::exception_ptr error;
     {
         ExchangeScope scope(*this);
         struct Restore {
             Connection &c;
-            QPointer<QAbstractButton> button;
             ~Restore()
             {
-                if (button && !c.portLost)
-                    button->setEnabled(true);
-                busyCursorOff();
-                if (c.controls_.mainWindow)
-                    c.controls_.mainWindow->setEnabled(true);
+                c.state_.operation.reset();
+                c.state_.busyCursor = false;
+                c.showState();
             }
-        } restore{*this, ButtonPointer};
+        } restore{*this};
         try {
             FuncPointer1();
         } catch (...) {
@@ -120,13 +156,8 @@ bool Connection::NoCarier(const QString &Str)
         return false;
     modemConnected = false;
     log_._Outlog(QStringLiteral("Соединение прервано! Модем положил трубку!"), clRed);
-    setControlEnabled(controls_.Button12, true);
-    setControlEnabled(controls_.Button14, false);
-    setControlEnabled(controls_.Edit2, true);
-    if (controls_.SetButtonEnable)
-        controls_.SetButtonEnable(false);
+    setLink(Link::NotConnected);
     stopKeepAlive();
-    setControlEnabled(controls_.RadioGroup1, true);
     portLost = true;
     releasePort();
     return true;
@@ -169,14 +200,14 @@ OperationFrame::OperationFrame(Connection &connection, bool disableTabs)
 {
     connection_.stopKeepAlive();
     if (disableTabs_)
-        setControlEnabled(connection_.controls().PageControl1, false);
+        connection_.lockTabs();
 }
 
 OperationFrame::~OperationFrame()
 {
     connection_.restartKeepAlive();
     if (disableTabs_)
-        setControlEnabled(connection_.controls().PageControl1, true);
+        connection_.unlockTabs();
 }
 
 } // namespace olmar

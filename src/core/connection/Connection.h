@@ -3,19 +3,18 @@
 // answer readers, the operation runner, the operation frame, the request exchange and the
 // lost-carrier tear-down.
 
+#include "core/config/ConnectionSettings.h"
+#include "core/connection/ConnectionState.h"
 #include "core/connection/EventLog.h"
 #include "core/connection/Readers.h"
 #include "core/serial/ComPort.h"
 
-#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
-
-class QAbstractButton;
-class QTimer;
-class QWidget;
+#include <optional>
 
 namespace olmar {
 
@@ -24,34 +23,36 @@ class Dialogs;
 // An operation of the main window, a method without arguments.
 using TMyProcType = std::function<void()>;
 
-// Enables or disables a control of the main window; a control the window lacks is skipped.
-void setControlEnabled(QWidget *control, bool enabled);
+// The keep-alive's period.
+constexpr int KeepAliveIntervalMs = 10000;
 
-// The controls of the main window that the connection changes.
-struct ConnectionControls {
-    QWidget *mainWindow = nullptr;
-    QAbstractButton *Button12 = nullptr; // "Подключиться"
-    QAbstractButton *Button14 = nullptr; // "Отключиться"
-    QWidget *Edit2 = nullptr;            // phone number
-    QWidget *RadioGroup1 = nullptr;      // connection type
-    QWidget *PageControl1 = nullptr;     // the four device tabs
-    QTimer *Timer1 = nullptr;            // keep-alive
-    std::function<void(bool)> SetButtonEnable;
-    std::function<QString()> connectionType; // "line" or "gsm"
-    std::function<int()> connectionTypeIndex; // item of RadioGroup1, -1 for none
-};
-
+// The one-operation slot: what a keep-alive tick runs after its own exchange.
 struct PendingOperation {
     TMyProcType operation;
-    QPointer<QAbstractButton> button;
+    std::optional<OperationId> id; // the operation button's operation
+    bool disconnect = false;       // "Отключиться" waits in the slot
+    bool empty() const { return !operation; }
 };
 
 class Connection {
 public:
     Connection(Clock &clock, EventLog &log, Dialogs &dialogs, ComPortFactory factory);
 
-    void setControls(const ConnectionControls &controls) { controls_ = controls; }
-    const ConnectionControls &controls() const { return controls_; }
+    // The window that shows the state; none in tests of the core alone.
+    void setView(ConnectionView *view);
+    const ConnectionState &state() const { return state_; }
+    void setLink(Link link);
+    void setBusyCursor(bool on);
+    // No operation runs or waits any more.
+    void endOperation();
+    // The tabs wait while any of the exchanges that lock them runs (they nest).
+    void lockTabs();
+    void unlockTabs();
+
+    // The connection type chosen in the window ("TypeConnect").
+    ConnectionType TypeConnect = ConnectionType::None;
+    // Keep-alive timer, 10 s, started only for a modem connection.
+    QTimer Timer1;
 
     Clock &clock() { return clock_; }
     EventLog &log() { return log_; }
@@ -80,9 +81,10 @@ public:
     void closePort();
 
     // ---- runner ------------------------------------------------------------------------
-    // Runs one operation for its button; defers it while a keep-alive exchange runs.
-    // An error raised by the operation goes on to the caller after the clean-up.
-    void ExecuteReadOrWrite(QAbstractButton *ButtonPointer, const TMyProcType &FuncPointer1);
+    // Runs one operation of a button; defers it while a keep-alive exchange runs. The state
+    // names the operation from the start until it has ended. An error raised by the
+    // operation goes on to the caller after the clean-up.
+    void ExecuteReadOrWrite(OperationId operation, const TMyProcType &FuncPointer1);
     // Once no exchange holds the port: runs afterOperation, then onIdle.
     void runAfterOperation();
 
@@ -123,7 +125,10 @@ private:
     ComPortFactory factory_;
     std::unique_ptr<ComPort> port_;
     Readers readers_;
-    ConnectionControls controls_;
+    ConnectionView *view_ = nullptr;
+    ConnectionState state_;
+    int tabLocks_ = 0;
+    void showState();
 };
 
 // Counts an exchange on the port for as long as it lives.
@@ -138,8 +143,8 @@ private:
     Connection &connection_;
 };
 
-// The frame every device operation runs in: stops Timer1 and disables the tabs when made;
-// on every way out starts Timer1 again for a modem connection and enables the tabs.
+// The frame every device operation runs in: stops Timer1 and locks the tabs when made;
+// on every way out starts Timer1 again for a modem connection and unlocks the tabs.
 class OperationFrame {
 public:
     explicit OperationFrame(Connection &connection, bool disableTabs = true);
@@ -150,6 +155,32 @@ public:
 private:
     Connection &connection_;
     bool disableTabs_;
+};
+
+// Locks the tabs for as long as it lives.
+class TabsLock {
+public:
+    explicit TabsLock(Connection &connection) : connection_(connection) { connection_.lockTabs(); }
+    ~TabsLock() { connection_.unlockTabs(); }
+    TabsLock(const TabsLock &) = delete;
+    TabsLock &operator=(const TabsLock &) = delete;
+
+private:
+    Connection &connection_;
+};
+
+// Shows the busy cursor for as long as it lives; the normal cursor comes back on every way
+// out. On and off do not nest: off always brings the normal cursor back, as an operation
+// deferred by the keep-alive may be switched on once and off twice.
+class BusyCursorScope {
+public:
+    explicit BusyCursorScope(Connection &connection) : connection_(connection) { connection_.setBusyCursor(true); }
+    ~BusyCursorScope() { connection_.setBusyCursor(false); }
+    BusyCursorScope(const BusyCursorScope &) = delete;
+    BusyCursorScope &operator=(const BusyCursorScope &) = delete;
+
+private:
+    Connection &connection_;
 };
 
 } // namespace olmar

@@ -1,25 +1,21 @@
 #include "core/connection/ConnectionControl.h"
 
+#include "core/config/ConnectionSettings.h"
 #include "core/config/IniFile.h"
-#include "core/connection/BusyCursor.h"
 #include "core/connection/Connection.h"
-#include "gui/widgets/Dialogs.h"
-
-#include <QAbstractButton>
-#include <QTimer>
-#include <QWidget>
+#include "core/connection/Dialogs.h"
 
 namespace olmar {
 
 namespace {
 const QString kCaptionConfigurator = QStringLiteral("Конфигуратор ОЛМАР-7");
 const QString kCaptionReading = QStringLiteral("Считывание данных");
-const QString kSection = QStringLiteral("GSMSET");
 } // namespace
 
 ConnectionControl::ConnectionControl(Connection &connection, ConnectHooks hooks)
     : c_(connection), hooks_(std::move(hooks)), dialling_(connection)
 {
+    QObject::connect(&c_.Timer1, &QTimer::timeout, &c_.Timer1, [this] { c_.guarded([this] { Timer1Timer(); }); });
 }
 
 bool ConnectionControl::SetComPort()
@@ -39,13 +35,12 @@ bool ConnectionControl::SetComPort()
         port.settings().baudRate = rates[index];
     port.settings().port = *name;
 
-    const IniFile ini(hooks_.iniPath());
-    const QString dtr = ini.readString(kSection, QStringLiteral("DTR"), QStringLiteral("0"));
-    const QString rts = ini.readString(kSection, QStringLiteral("RTS"), QStringLiteral("0"));
-    port.settings().controlDtr = dtr == QStringLiteral("1");
-    port.settings().controlRts = rts == QStringLiteral("1");
+    const LineControl lines = readLineControl(IniFile(hooks_.iniPath()));
+    port.settings().controlDtr = lines.dtrOn();
+    port.settings().controlRts = lines.rtsOn();
     log.WriteToLog(QStringLiteral(" --- Connect to Com: ") + *name + QStringLiteral("; Speed: ")
-                   + hooks_.speedText() + QStringLiteral("; DTR: ") + dtr + QStringLiteral("; RTS: ") + rts);
+                   + hooks_.speedText() + QStringLiteral("; DTR: ") + lines.dtr + QStringLiteral("; RTS: ")
+                   + lines.rts);
 
     try {
         port.Close();
@@ -71,52 +66,44 @@ void ConnectionControl::Button12Click()
     c_.portLost = false;
     if (!hooks_.SaveToIni())
         return;
-    busyCursorOn();
-    setControlEnabled(c_.controls().PageControl1, false);
     {
+        BusyCursorScope busy(c_);
+        TabsLock tabs(c_);
         ExchangeScope scope(c_);
         try {
             connectSequence();
         } catch (const std::exception &) {
             // Any other failure of the connect only makes "Подключиться" usable again.
-            setControlEnabled(c_.controls().Button12, true);
+            c_.setLink(Link::NotConnected);
         }
     }
-    busyCursorOff();
-    setControlEnabled(c_.controls().PageControl1, true);
     c_.runAfterOperation();
 }
 
 void ConnectionControl::connectSequence()
 {
-    const ConnectionControls &ui = c_.controls();
     EventLog &log = c_.log();
-    setControlEnabled(ui.Button12, false);
+    c_.setLink(Link::Connecting);
     if (!SetComPort()) {
         log._Outlog(QStringLiteral("Соединение по СОМ - порту не установлено!"), clRed);
-        setControlEnabled(ui.Button12, true);
+        c_.setLink(Link::NotConnected);
         return;
     }
     log._Outlog(QStringLiteral("Соединение по СОМ - порту установлено"), clBlue);
-    const QString type = ui.connectionType();
-    if (type == QStringLiteral("gsm")) {
+    if (c_.TypeConnect == ConnectionType::Gsm) {
         if (dialling_.ConnectToPhone(hooks_.phone())) {
             c_.modemConnected = true;
             hooks_.ReadAllParam();
             if (c_.portLost)
                 return; // the modem hung up during the read: the connection is already down
-            ui.SetButtonEnable(true);
-            if (ui.Timer1)
-                ui.Timer1->start();
-            setControlEnabled(ui.RadioGroup1, false);
-            setControlEnabled(ui.Button14, true);
+            c_.Timer1.start();
+            c_.setLink(Link::Modem);
         } else {
-            setControlEnabled(ui.Button12, true);
+            c_.setLink(Link::NotConnected);
         }
-    } else if (type == QStringLiteral("line")) {
+    } else if (c_.TypeConnect == ConnectionType::Line) {
         if (hooks_.ReadAllParam()) {
-            setControlEnabled(ui.Button14, true);
-            ui.SetButtonEnable(true);
+            c_.setLink(Link::Line);
         } else {
             endFailedDirectConnect();
         }
@@ -128,13 +115,8 @@ void ConnectionControl::connectSequence()
 
 void ConnectionControl::endFailedDirectConnect()
 {
-    const ConnectionControls &ui = c_.controls();
-    setControlEnabled(ui.Button12, true);
-    setControlEnabled(ui.Button14, false);
-    setControlEnabled(ui.Edit2, true);
-    ui.SetButtonEnable(false);
+    c_.setLink(Link::NotConnected);
     c_.stopKeepAlive();
-    setControlEnabled(ui.RadioGroup1, true);
     c_.releasePort();
     c_.portOpened = false;
     c_.log()._Outlog(QStringLiteral("Соединение по СОМ - порту завершено!"), clRed);
@@ -146,12 +128,8 @@ void ConnectionControl::ExitForm()
         // The disconnect holds the port like an operation: the tabs wait for it, and a
         // close or a connect asked for meanwhile runs after it.
         ExchangeScope scope(c_);
-        QWidget *tabs = c_.controls().PageControl1;
-        setControlEnabled(tabs, false);
-        struct TabsBack {
-            QWidget *tabs;
-            ~TabsBack() { setControlEnabled(tabs, true); }
-        } tabsBack{tabs};
+        TabsLock tabs(c_);
+        c_.setLink(Link::Disconnecting);
         dialling_.ExitForm();
     }
     c_.runAfterOperation();
@@ -159,28 +137,28 @@ void ConnectionControl::ExitForm()
 
 void ConnectionControl::Button14Click()
 {
-    setControlEnabled(c_.controls().Button14, false);
-    busyCursorOn();
+    c_.setLink(Link::Disconnecting);
+    c_.setBusyCursor(true);
     if (c_.keepAliveBusy == 1) {
         c_.pending.operation = [this] { ExitForm(); };
-        c_.pending.button = c_.controls().Button14;
+        c_.pending.id.reset();
+        c_.pending.disconnect = true;
         return;
     }
     if (c_.operationsRunning > 0) {
         // An exchange holds the port: disconnect once it has ended.
         c_.afterOperation = [this] {
-            BusyCursorScope busy;
+            BusyCursorScope busy(c_);
             ExitForm();
         };
         return;
     }
-    BusyCursorScope busy;
+    BusyCursorScope busy(c_);
     ExitForm();
 }
 
 void ConnectionControl::Timer1Timer()
 {
-    const ConnectionControls &ui = c_.controls();
     EventLog &log = c_.log();
     c_.keepAliveBusy = 1;
     c_.stopKeepAlive();
@@ -218,24 +196,19 @@ void ConnectionControl::Timer1Timer()
             }
             // The button comes back also when the operation ended with an error, as it
             // does for an operation that was not deferred.
-            if (c_.pending.button == ui.Button14) {
-                setControlEnabled(ui.Button14, false);
-                setControlEnabled(ui.Button12, true);
-                busyCursorOff();
-            } else if (c_.pending.button) {
-                c_.pending.button->setEnabled(true);
-            }
+            if (c_.pending.disconnect)
+                c_.setLink(Link::NotConnected);
             c_.pending.operation = nullptr;
         }
     }
     // Finally, whatever happened.
     c_.keepAliveBusy = 0;
     c_.pending.operation = nullptr;
-    const bool disconnected = c_.pending.button && c_.pending.button == ui.Button14;
-    if (!disconnected)
+    if (!c_.pending.disconnect)
         c_.restartKeepAlive();
-    c_.pending.button = nullptr;
-    busyCursorOff();
+    c_.pending = PendingOperation();
+    c_.endOperation();
+    c_.setBusyCursor(false);
     c_.runAfterOperation();
     if (error)
         std::rethrow_exception(error);
@@ -249,12 +222,12 @@ bool ConnectionControl::FormClose()
     if (c_.busy()) {
         // An exchange holds the port: the window closes, with the disconnect, once it ends.
         closeRequested_ = true;
-        busyCursorOn();
+        c_.setBusyCursor(true);
         return false;
     }
     closeRequested_ = false;
     {
-        BusyCursorScope busy;
+        BusyCursorScope busy(c_);
         ExitForm();
     }
     if (!c_.portLost && c_.port() && c_.portOpened)

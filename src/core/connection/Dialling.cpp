@@ -1,11 +1,7 @@
 #include "core/connection/Dialling.h"
 
 #include "core/connection/Connection.h"
-#include "gui/widgets/Dialogs.h"
-
-#include <QAbstractButton>
-#include <QTimer>
-#include <QWidget>
+#include "core/connection/Dialogs.h"
 
 namespace olmar {
 
@@ -132,8 +128,7 @@ void Dialling::Read_otv_ConnectToPhone(int time_otv, QString &sOut, bool &rez, c
         }
         // The countdown replaces the pane's last line; the pane shows both changes in one
         // frame.
-        if (LogPane *pane = log.pane())
-            pane->deleteLastLine();
+        log.lines().deleteLastLine();
         log.OutlogDisplay(QStringLiteral("Набор номера ") + Phone + QStringLiteral(". Ожидание ответа (")
                               + QString::number(time_otv - elapsed) + QStringLiteral(" сек.)"),
                           clGreen);
@@ -153,44 +148,29 @@ void Dialling::ExitForm()
     if (!c_.portIsOpen()) {
         log._Outlog(QStringLiteral("СОМ-порт закрыт!"), clRed);
     } else {
-        const QString type = c_.controls().connectionType ? c_.controls().connectionType() : QString();
+        const ConnectionType type = c_.TypeConnect;
         try {
             c_.clock().sleepMs(500);
             c_.write(QStringLiteral("exit\r\n"));
-            if (type == QStringLiteral("gsm"))
+            if (type == ConnectionType::Gsm)
                 exitGsm();
-            else if (type == QStringLiteral("line"))
+            else if (type == ConnectionType::Line)
                 exitLine();
         } catch (const std::exception &) {
             log.WriteToLog(QStringLiteral("Ошибка открытия порта!"));
             log._Outlog(QStringLiteral("Ошибка открытия порта!"), clRed);
-            if (c_.controls().SetButtonEnable)
-                c_.controls().SetButtonEnable(false);
-            if (type == QStringLiteral("gsm")) {
+            if (type == ConnectionType::Gsm)
                 c_.modemConnected = false;
-                leaveConnectedState(true);
-            } else if (type == QStringLiteral("line")) {
-                leaveConnectedState(false);
-            }
         }
     }
+    // The port is closed at the end of every disconnect, so nothing stays connected.
+    c_.setLink(Link::NotConnected);
     c_.closePort();
-}
-
-void Dialling::leaveConnectedState(bool gsm)
-{
-    const ConnectionControls &ui = c_.controls();
-    setControlEnabled(ui.Edit2, gsm);
-    if (gsm)
-        setControlEnabled(ui.RadioGroup1, true);
-    setControlEnabled(ui.Button14, false);
-    setControlEnabled(ui.Button12, true);
 }
 
 void Dialling::exitGsm()
 {
     EventLog &log = c_.log();
-    const ConnectionControls &ui = c_.controls();
     QString sOut;
     bool hungUp = false;
     c_.readers().Readotv_exit(3, sOut, QStringLiteral("+++"), hungUp);
@@ -198,14 +178,7 @@ void Dialling::exitGsm()
         log._Outlog(QStringLiteral("Cоединение завершено. Модем повесил трубку."), clBlue);
 
     c_.modemConnected = false;
-    setControlEnabled(ui.RadioGroup1, true);
-    setControlEnabled(ui.Button14, false);
-    setControlEnabled(ui.Button12, true);
-    const int index = ui.connectionTypeIndex ? ui.connectionTypeIndex() : -1;
-    if (index == 0 || index == 1)
-        setControlEnabled(ui.Edit2, index == 1);
-    if (ui.SetButtonEnable)
-        ui.SetButtonEnable(false);
+    c_.setLink(Link::NotConnected);
 
     if (!hungUp) {
         bool rez = false;
@@ -230,11 +203,6 @@ void Dialling::exitLine()
         log._Outlog(QStringLiteral("Выход из командного режима выполнен успешно."), clBlue);
     else
         log._Outlog(QStringLiteral("Выход из командного режима выполнен некорректно"), clRed);
-    // The port is closed either way at the end of the exchange, so the controls go to the
-    // not-connected state either way; otherwise "Подключиться" would stay disabled.
-    leaveConnectedState(false);
-    if (c_.controls().SetButtonEnable)
-        c_.controls().SetButtonEnable(false);
 }
 
 } // namespace olmar

@@ -29,7 +29,6 @@ public:
 private:
     void exitGsm();
     void exitLine();
-    void leaveConnectedState(bool gsm);
 
     Connection &c_;
 };

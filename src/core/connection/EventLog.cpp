@@ -2,10 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPalette>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,94 +9,6 @@
 #include <unistd.h>
 
 namespace olmar {
-
-QColor toQColor(TColor color)
-{
-    if ((color & 0xFF000000u) == 0xFF000000u)
-        return QPalette().color(QPalette::WindowText);
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-// ---- LogPane ---------------------------------------------------------------------------
-
-LogPane::LogPane(QWidget *parent) : QPlainTextEdit(parent), frameTimer_(new QTimer(this))
-{
-    frameTimer_->setSingleShot(true);
-    frameTimer_->setInterval(30);
-    connect(frameTimer_, &QTimer::timeout, this, &LogPane::showFrame);
-    setReadOnly(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setUndoRedoEnabled(false);
-    // The pane starts with a single empty line, which the first message follows.
-}
-
-void LogPane::appendLine(const QString &text, TColor color)
-{
-    QTextCharFormat format;
-    format.setForeground(toQColor(color));
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    const QStringList parts = text.split(QStringLiteral("\r\n"));
-    for (const QString &part : parts) {
-        cursor.insertBlock(QTextBlockFormat(), format);
-        cursor.insertText(part, format);
-        cursor.block().setUserState(int(color));
-    }
-    scheduleFrame();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum()); // follow the newest line
-}
-
-void LogPane::scheduleFrame()
-{
-    if (frameTimer_->isActive())
-        return;
-    viewport()->setUpdatesEnabled(false);
-    verticalScrollBar()->setUpdatesEnabled(false);
-    frameTimer_->start();
-}
-
-void LogPane::showFrame()
-{
-    viewport()->setUpdatesEnabled(true);
-    verticalScrollBar()->setUpdatesEnabled(true);
-    viewport()->update();
-}
-
-void LogPane::deleteLastLine()
-{
-    scheduleFrame();
-    const QTextBlock last = document()->lastBlock();
-    QTextCursor cursor(last);
-    if (last.blockNumber() == 0) {
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.block().setUserState(-1);
-        return;
-    }
-    // Take the line together with the line break before it; the line above keeps its colour.
-    const int aboveState = last.previous().userState();
-    cursor.movePosition(QTextCursor::PreviousCharacter);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    document()->lastBlock().setUserState(aboveState);
-}
-
-int LogPane::lineCount() const { return document()->blockCount(); }
-
-QString LogPane::lineText(int index) const
-{
-    return document()->findBlockByNumber(index).text();
-}
-
-TColor LogPane::lineColor(int index) const
-{
-    // Every appended line keeps its colour as the block's user state; the pane's first,
-    // empty line has none and shows in the window-text colour.
-    const int state = document()->findBlockByNumber(index).userState();
-    return state == -1 ? clWindowText : TColor(quint32(state));
-}
 
 // ---- EventLog --------------------------------------------------------------------------
 
@@ -129,9 +37,7 @@ QString EventLog::removeCrLfPairs(QString msg)
 
 void EventLog::OutlogDisplay(const QString &aMsg, TColor aColor)
 {
-    // The pane holds its redrawing itself and repaints once a frame (LogPane).
-    if (pane_)
-        pane_->appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + aMsg, aColor);
+    lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + aMsg, aColor);
     processPendingEvents();
 }
 

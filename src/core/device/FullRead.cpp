@@ -2,10 +2,8 @@
 
 #include "core/connection/Connection.h"
 #include "core/device/correctors/CorrectorsRead.h"
-#include "gui/tabs/CorrectorsTab.h"
 #include "core/device/sensors/SensorsRead.h"
 #include "core/device/settings/SettingsRead.h"
-#include "gui/tabs/SettingsTab.h"
 #include "core/values/ValueChecks.h"
 
 namespace olmar {
@@ -36,7 +34,7 @@ enum : int {
 };
 } // namespace
 
-void applyGroupInfoAssignment(const FullReadTargets &t, const Assignment &a)
+void applyGroupInfoAssignment(DeviceValues &t, const Assignment &a)
 {
     const int i = a.index;
     const QString &v = a.value;
@@ -72,8 +70,9 @@ void applyGroupInfoAssignment(const FullReadTargets &t, const Assignment &a)
         applyVersion(t.correctors, i - KeyVer1 + 1, v);
 }
 
-bool ReadAllParam(Connection &c, const FullReadTargets &t, bool &FullReadOk)
+bool ReadAllParam(Connection &c, DeviceValues &t)
 {
+    bool &FullReadOk = t.FullReadOk;
     OperationFrame frame(c, false); // the callers disable the tabs
     bool rez = false;
     // Set on every way out, also when a value of the complete answer cannot be converted.

@@ -4,32 +4,20 @@
 // table, with their read copies. It runs after a connect and after the settings reset.
 
 #include "core/device/AnswerParsing.h"
-#include "core/device/DeviceIdentity.h"
+#include "core/device/DeviceValues.h"
 
 namespace olmar {
 
 class Connection;
-class CorrectorsTab;
-class SensorsTab;
-class SettingsTab;
-
-// What the full read fills.
-struct FullReadTargets {
-    SettingsTab &settings;
-    SensorsTab &sensors;
-    CorrectorsTab &correctors;
-    DeviceIdentity &identity;
-    SetCaption setPanel4Caption; // Panel4's caption; set only when the name is known
-};
 
 // One assignment of the "group_info" answer (index into DeviceKeys). A "register" or
 // "ESTATSENS" value that is not a whole number raises EConvertError.
-void applyGroupInfoAssignment(const FullReadTargets &targets, const Assignment &a);
+void applyGroupInfoAssignment(DeviceValues &device, const Assignment &a);
 
 // Asks "group_info" and applies the answer. Returns whether the answer was complete; the same
-// value goes to FullReadOk on every way out (false when the port is closed). Does not disable
+// value goes to device.FullReadOk on every way out (false when the port is closed). Does not disable
 // the tabs: its callers do. A non-numeric "register" or "ESTATSENS" raises EConvertError to
 // the caller after FullReadOk was set to true; what earlier lines filled stays.
-bool ReadAllParam(Connection &connection, const FullReadTargets &targets, bool &FullReadOk);
+bool ReadAllParam(Connection &connection, DeviceValues &device);
 
 } // namespace olmar

@@ -42,27 +42,14 @@ private:
 
 } // namespace
 
-CorrectorsTab::CorrectorsTab(QWidget *parent) : QWidget(parent)
+CorrectorsTab::CorrectorsTab(CorrectorsValues &values, QWidget *parent) : QWidget(parent), values_(values)
 {
     setObjectName(QStringLiteral("CorrectorsTab"));
 
     StringGrid2 = new QTableWidget(4, 6, this);
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     setUpFixedGrid(StringGrid2, ColumnWidths); // typing is switched on per cell
-    marks_ = new ReadCopyMarks(StringGrid2, [this](int col, int row) -> std::optional<QString> {
-        if (row < 1 || row > ConnectorCount)
-            return std::nullopt;
-        switch (col) {
-        case 2:
-            return CorrectorSNRead[size_t(row)];
-        case 4:
-            return CorrectorSpeedRead[size_t(row)];
-        case 5:
-            return CorrectorDateRead[size_t(row)];
-        default:
-            return std::nullopt;
-        }
-    });
+    marks_ = new ReadCopyMarks(StringGrid2, [this](int col, int row) { return values_.readCopyOf(col, row); });
     StringGrid2->setItemDelegate(new CorrectorsDelegate(this));
     setUpFixedHeaderCells(StringGrid2);
 
@@ -104,10 +91,24 @@ CorrectorsTab::CorrectorsTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
 
     setUpTable();
+    connect(StringGrid2, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        values_.setCell(item->column(), item->row(), item->text());
+    });
+    values_.changed.listen([this] { showValues(); });
+}
+
+void CorrectorsTab::showValues()
+{
+    for (int row = 1; row <= ConnectorCount; ++row)
+        for (int col = 1; col <= 5; ++col)
+            if (cell(col, row) != values_.cell(col, row))
+                setCell(col, row, values_.cell(col, row));
+    refresh();
 }
 
 CorrectorsTab::~CorrectorsTab()
 {
+    values_.changed.listen({});
     // Closing the window moves the focus away from a list still laid over a cell; by then
     // this tab is gone, so its handlers must no longer run.
     ComboBox5->disconnect(this);

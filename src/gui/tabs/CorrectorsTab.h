@@ -3,6 +3,8 @@
 // speed and archive start date per connector), its in-place editing with the speed list
 // ComboBox5, the as-read copies that mark changed values, and the tab's three buttons.
 
+#include "core/device/correctors/CorrectorsValues.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,6 @@ class InCellComboBox;
 class InCellList;
 class ReadCopyMarks;
 
-// Connector names by table row 1 to 3 (index 0 unused): the unit numbers them 1, 2, 3.
-inline const QStringList ConnectorNames{QString(), QStringLiteral("X10"), QStringLiteral("X15"),
-                                        QStringLiteral("X11")};
-
 class CorrectorsTab : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +29,8 @@ public:
     // Edit mask of the archive start date column.
     static inline const QString DateEditMask = QStringLiteral("00.00.0000, 00:00:00");
 
-    explicit CorrectorsTab(QWidget *parent = nullptr);
+    // Shows the values and puts the user's edits into them.
+    explicit CorrectorsTab(CorrectorsValues &values, QWidget *parent = nullptr);
     ~CorrectorsTab() override;
 
     // ---- controls ------------------------------------------------------------------------
@@ -41,12 +40,9 @@ public:
     QPushButton *Button11;     // "Записать"
     QPushButton *Button16;     // "Автоопределение"
 
-    // ---- as-read copies (index 1 to 3 = connector; index 0 unused) -------------------------
-    std::array<QString, ConnectorCount + 1> CorrectorSNRead;
-    std::array<QString, ConnectorCount + 1> CorrectorSpeedRead;
-    std::array<QString, ConnectorCount + 1> CorrectorDateRead;
+    const CorrectorsValues &values() const { return values_; }
 
-    // Cell text, addressed as (column, row).
+    // Cell text of the table, addressed as (column, row); setting a cell is an edit.
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
 
@@ -68,10 +64,13 @@ public:
     std::optional<QColor> cellColor(int col, int row) const;
     bool isBlue(int col, int row) const;
     void refresh();
+    // Shows the values again (they changed).
+    void showValues();
 
     InCellList *speedList() const { return speedList_; }
 
 private:
+    CorrectorsValues &values_;
     InCellList *speedList_;
     ReadCopyMarks *marks_;
 };

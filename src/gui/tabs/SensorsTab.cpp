@@ -28,7 +28,7 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-SensorsTab::SensorsTab(QWidget *parent) : QWidget(parent)
+SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent), values_(values)
 {
     setObjectName(QStringLiteral("SensorsTab"));
 
@@ -39,15 +39,7 @@ SensorsTab::SensorsTab(QWidget *parent) : QWidget(parent)
     setUpFixedGrid(StringGrid1, ColumnWidths);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    marks_ = new ReadCopyMarks(StringGrid1, [this](int col, int row) -> std::optional<QString> {
-        if (row < 1 || row > SensorCount)
-            return std::nullopt;
-        if (col == 2)
-            return SensorAlarmRead[size_t(row)];
-        if (col == 3)
-            return SensorReactionRead[size_t(row)];
-        return std::nullopt;
-    });
+    marks_ = new ReadCopyMarks(StringGrid1, [this](int col, int row) { return values_.readCopyOf(col, row); });
     StringGrid1->setItemDelegate(new MarkedCellDelegate(
         [this](int col, int row) { return cellColor(col, row); }, QPoint(2, 4), StringGrid1));
     setUpFixedHeaderCells(StringGrid1);
@@ -132,10 +124,39 @@ SensorsTab::SensorsTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
 
     setUpTable();
+    takeEdits();
+    values_.changed.listen([this] { showValues(); });
+}
+
+void SensorsTab::takeEdits()
+{
+    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        values_.setCell(item->column(), item->row(), item->text());
+    });
+    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &text) { values_.threshold = text; });
+    connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) { values_.thresholdReaction = index; });
+    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString &text) { values_.period = text; });
+}
+
+void SensorsTab::showValues()
+{
+    for (int row = 1; row <= SensorCount; ++row)
+        for (int col = 1; col <= 3; ++col)
+            if (cell(col, row) != values_.cell(col, row))
+                setCell(col, row, values_.cell(col, row));
+    Label5->setText(values_.battery);
+    if (Edit5->text() != values_.threshold)
+        Edit5->setText(values_.threshold);
+    if (ComboBox6->currentIndex() != values_.thresholdReaction)
+        ComboBox6->setCurrentIndex(values_.thresholdReaction);
+    if (Edit6->text() != values_.period)
+        Edit6->setText(values_.period);
+    refresh();
 }
 
 SensorsTab::~SensorsTab()
 {
+    values_.changed.listen({});
     // Closing the window moves the focus away from a list still laid over a cell; by then
     // this tab is gone, so its handlers must no longer run.
     ComboBox2->disconnect(this);

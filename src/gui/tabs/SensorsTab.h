@@ -3,6 +3,8 @@
 // sensors) with its in-cell lists, the battery controls and the polling period below it,
 // the as-read copies that mark changed values, and "Считать" / "Записать".
 
+#include "core/device/sensors/SensorsValues.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -23,22 +25,13 @@ class InCellComboBox;
 class InCellList;
 class ReadCopyMarks;
 
-// Names of the reactions, indexed by the code the unit uses (items of ComboBox3, ComboBox6).
-inline const QStringList ReactionNames{
-    QStringLiteral("Нет реакции"),
-    QStringLiteral("Передать СМС"),
-    QStringLiteral("Передать архив по GPRS"),
-    QStringLiteral("Передать СМС и архив по GPRS"),
-};
-// Alarm levels, indexed by the bit value: 0 contact closing, 1 contact opening.
-inline const QStringList AlarmLevelNames{QStringLiteral("Замыкание"), QStringLiteral("Размыкание")};
-
 class SensorsTab : public QWidget {
     Q_OBJECT
 public:
     static constexpr int SensorCount = 6;
 
-    explicit SensorsTab(QWidget *parent = nullptr);
+    // Shows the values and puts the user's edits into them.
+    explicit SensorsTab(SensorsValues &values, QWidget *parent = nullptr);
     ~SensorsTab() override;
 
     // ---- controls ------------------------------------------------------------------------
@@ -59,14 +52,9 @@ public:
     QPushButton *Button9;       // "Считать"
     QPushButton *Button10;      // "Записать"
 
-    // ---- as-read copies (index 1 to 6 = sensor; index 0 unused) ---------------------------
-    std::array<QString, SensorCount + 1> SensorAlarmRead;
-    std::array<QString, SensorCount + 1> SensorReactionRead;
-    QString LowAlarmWarningRead;
-    QString LowAlarmEventRead;
-    qint32 SampleRead = 0;
+    const SensorsValues &values() const { return values_; }
 
-    // Cell text, addressed as (column, row).
+    // Cell text of the table, addressed as (column, row); setting a cell is an edit.
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
 
@@ -85,11 +73,16 @@ public:
     std::optional<QColor> cellColor(int col, int row) const;
     bool isBlue(int col, int row) const;
     void refresh();
+    // Shows the values again (they changed).
+    void showValues();
 
     InCellList *alarmList() const { return alarmList_; }
     InCellList *reactionList() const { return reactionList_; }
 
 private:
+    void takeEdits();
+
+    SensorsValues &values_;
     InCellList *alarmList_;
     InCellList *reactionList_;
     ReadCopyMarks *marks_;

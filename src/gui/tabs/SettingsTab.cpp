@@ -95,7 +95,7 @@ private:
     SettingsTab *tab_;
 };
 
-SettingsTab::SettingsTab(QWidget *parent) : QWidget(parent)
+SettingsTab::SettingsTab(SettingsValues &values, QWidget *parent) : QWidget(parent), values_(values)
 {
     setObjectName(QStringLiteral("SettingsTab"));
     VLESetting = new QTableWidget(SettingRowCount, 2, this);
@@ -132,8 +132,10 @@ SettingsTab::SettingsTab(QWidget *parent) : QWidget(parent)
         VLESettingSelectCell(col, row, canSelect);
     });
     connect(VLESetting, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (item->column() == ValueColumn)
-            normaliseForDisplay(item->row());
+        if (item->column() != ValueColumn)
+            return;
+        values_.setValue(item->row(), item->text());
+        normaliseForDisplay(item->row());
     });
 
     Button1 = new QPushButton(readIcon(), QStringLiteral("Считать"), this);
@@ -152,6 +154,17 @@ SettingsTab::SettingsTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttons);
 
     setUpRows();
+    values_.changed.listen([this] { showValues(); });
+}
+
+SettingsTab::~SettingsTab() { values_.changed.listen({}); }
+
+void SettingsTab::showValues()
+{
+    for (int row = 0; row < SettingRowCount; ++row)
+        if (value(row) != values_.value(row))
+            setValue(row, values_.value(row));
+    refresh();
 }
 
 QString SettingsTab::value(int row) const
@@ -162,13 +175,6 @@ QString SettingsTab::value(int row) const
 void SettingsTab::setValue(int row, const QString &text)
 {
     setCellText(VLESetting, ValueColumn, row, text); // normalised by the itemChanged handler
-}
-
-QString SettingsTab::readCopy(int row) const
-{
-    if (row >= 0 && row < SettingReadCopyCount)
-        return SettingsReadCopy[size_t(row)];
-    return ArchiveStartReadCopy;
 }
 
 int SettingsTab::rowOfCaption(const QString &caption) const
@@ -248,28 +254,17 @@ void SettingsTab::VLESettingKeyPress(QChar &key)
     filterKey(VLESetting->currentRow(), key);
 }
 
-QString SettingsTab::normalisedValue(int row, const QString &value)
-{
-    if ((row == 7 || row == 9) && value.trimmed().isEmpty())
-        return QStringLiteral("0");
-    if ((row == 6 || row == 8) && value == QStringLiteral("  :  :  "))
-        return QStringLiteral("00:00:00");
-    if (row >= 10 && row <= 12 && value == QStringLiteral("8-          "))
-        return QString();
-    return value;
-}
-
 void SettingsTab::normaliseForDisplay(int row)
 {
     const QString current = value(row);
-    const QString normal = normalisedValue(row, current);
+    const QString normal = SettingsValues::normalisedValue(row, current);
     if (normal != current)
         setValue(row, normal);
 }
 
 bool SettingsTab::isBlue(int row) const
 {
-    return value(row) != readCopy(row);
+    return values_.isChanged(row);
 }
 
 QColor SettingsTab::valueColour(int row) const

@@ -3,7 +3,7 @@
 // unit's communication settings), its editing rules, the marking of changed values and the
 // read copies that the write compares against; "Считать" and "Записать" at its foot.
 
-#include "core/device/SettingsKeys.h"
+#include "core/device/settings/SettingsValues.h"
 
 #include <QColor>
 #include <QString>
@@ -19,7 +19,9 @@ namespace olmar {
 class SettingsTab : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsTab(QWidget *parent = nullptr);
+    // Shows the values and puts the user's edits into them.
+    explicit SettingsTab(SettingsValues &values, QWidget *parent = nullptr);
+    ~SettingsTab() override;
 
     // The fixed tables (SettingsKeys.h), reachable through the tab as well.
     static inline const QStringList &SettingCaptions = olmar::SettingCaptions;
@@ -30,19 +32,13 @@ public:
     QPushButton *Button1; // "Считать"
     QPushButton *Button2; // "Записать"
 
-    // ---- data ------------------------------------------------------------------------------
-    // Values last read from the unit or last accepted by it: rows 0 to 13, and row 14.
-    std::array<QString, SettingReadCopyCount> SettingsReadCopy;
-    QString ArchiveStartReadCopy;
+    const SettingsValues &values() const { return values_; }
     // The row whose cell was selected last.
     int SelectedSettingRow = 0;
 
-    // Value (column 1) of a row. setValue applies the display normalisation at once.
+    // Value (column 1) of a row as the list shows it; setting it is an edit, normalised at once.
     QString value(int row) const;
     void setValue(int row, const QString &text);
-    // The read copy a row is compared with: SettingsReadCopy for rows 0 to 13,
-    // ArchiveStartReadCopy for row 14.
-    QString readCopy(int row) const;
 
     // Row properties applied at window creation, by row caption: edit masks of the time
     // and phone rows, read-only rows 13 and 14 with their ellipsis button.
@@ -59,12 +55,9 @@ public:
     void VLESettingKeyPress(QChar &key);
     static void filterKey(int row, QChar &key);
 
-    // Display normalisation of a row's value: an empty or blank window length becomes "0",
-    // an untouched time mask "00:00:00", an untouched phone mask the empty text.
-    static QString normalisedValue(int row, const QString &value);
-    // Applies it to the stored value. The list runs it whenever a value changes (an edit,
-    // a read, a preset) and for every row at set-up, so a value is always kept in the form
-    // it is shown in; the stored value is what a write compares and sends.
+    // Applies the values' display normalisation to a row. The list runs it whenever a value
+    // changes (an edit, a read, a preset) and for every row at set-up, so a value is always
+    // kept in the form it is shown in; the stored value is what a write compares and sends.
     void normaliseForDisplay(int row);
 
     // The value's colour: blue when it differs from its read copy, else black.
@@ -72,12 +65,15 @@ public:
     QColor valueColour(int row) const;
     // Repaints the list, for when only read copies changed.
     void refresh();
+    // Shows the values again (they changed).
+    void showValues();
 
 signals:
     // The ellipsis button of rows 13 and 14 was pressed (the date and time dialog).
     void VLESettingEditButtonClick();
 
 private:
+    SettingsValues &values_;
     struct RowProperties {
         QString editMask;
         bool readOnly = false;

@@ -1,8 +1,6 @@
 #pragma once
-// Small helpers shared by the main window and its tabs: the busy cursor, the pictures of
+// Small helpers shared by the main window and its tabs: the pictures of
 // the buttons, the digits-only key filter, masked cell editors and the radio group.
-
-#include "core/connection/BusyCursor.h"
 
 #include <QGroupBox>
 #include <QIcon>
@@ -17,11 +15,6 @@ class QLineEdit;
 class QRadioButton;
 
 namespace olmar {
-
-// Busy cursor of the whole application. On and off do not nest: off always brings back the
-// normal cursor (the helpers themselves live with the operation runner).
-inline void BusyCursorOn() { busyCursorOn(); }
-inline void BusyCursorOff() { busyCursorOff(); }
 
 // Pictures of the "Считать" / "Записать" buttons and of the two preset buttons, taken from
 // the icon theme with the style's standard pictures as the fall-back.

@@ -1,7 +1,7 @@
 #include "core/device/correctors/CorrectorsRead.h"
 
 #include "core/connection/Connection.h"
-#include "gui/tabs/CorrectorsTab.h"
+#include "core/device/correctors/CorrectorsValues.h"
 #include "core/device/AnswerParsing.h"
 
 #include <functional>
@@ -10,15 +10,15 @@ namespace olmar {
 
 namespace {
 
-constexpr int TypeColumn = 1;
-constexpr int SerialColumn = 2;
-constexpr int VersionColumn = 3;
-constexpr int SpeedColumn = 4;
-constexpr int DateColumn = 5;
+constexpr int TypeColumn = CorrectorsValues::TypeColumn;
+constexpr int SerialColumn = CorrectorsValues::SerialColumn;
+constexpr int VersionColumn = CorrectorsValues::VersionColumn;
+constexpr int SpeedColumn = CorrectorsValues::SpeedColumn;
+constexpr int DateColumn = CorrectorsValues::DateColumn;
 
 bool validConnector(int n)
 {
-    return n >= 1 && n <= CorrectorsTab::ConnectorCount;
+    return n >= 1 && n <= CorrectorsValues::ConnectorCount;
 }
 
 } // namespace
@@ -29,44 +29,51 @@ QString archiveDateCellText(const QString &value)
     return text.replace(QLatin1Char(' '), QStringLiteral(", "));
 }
 
-void applyType(CorrectorsTab &tab, int n, const QString &value, bool blankAsDashes)
+void applyType(CorrectorsValues &tab, int n, const QString &value, bool blankAsDashes)
 {
-    if (validConnector(n))
-        tab.setCell(TypeColumn, n, blankAsDashes && isBlankText(value) ? NoCorrectorText : value);
+    if (!validConnector(n))
+        return;
+    tab.setCell(TypeColumn, n, blankAsDashes && isBlankText(value) ? NoCorrectorText : value);
+    tab.changed();
 }
 
-void applySerial(CorrectorsTab &tab, int n, const QString &value)
+void applySerial(CorrectorsValues &tab, int n, const QString &value)
 {
     if (!validConnector(n))
         return;
     tab.CorrectorSNRead[size_t(n)] = value;
     tab.setCell(SerialColumn, n, value);
+    tab.changed();
 }
 
-void applyVersion(CorrectorsTab &tab, int n, const QString &value)
+void applyVersion(CorrectorsValues &tab, int n, const QString &value)
 {
-    if (validConnector(n))
-        tab.setCell(VersionColumn, n, isBlankText(value) ? NoCorrectorText : value);
+    if (!validConnector(n))
+        return;
+    tab.setCell(VersionColumn, n, isBlankText(value) ? NoCorrectorText : value);
+    tab.changed();
 }
 
-void applySpeed(CorrectorsTab &tab, int n, const QString &value)
+void applySpeed(CorrectorsValues &tab, int n, const QString &value)
 {
     if (!validConnector(n))
         return;
     tab.CorrectorSpeedRead[size_t(n)] = value;
     tab.setCell(SpeedColumn, n, value);
+    tab.changed();
 }
 
-void applyArchiveDate(CorrectorsTab &tab, int n, const QString &value)
+void applyArchiveDate(CorrectorsValues &tab, int n, const QString &value)
 {
     if (!validConnector(n))
         return;
     const QString text = archiveDateCellText(value);
     tab.CorrectorDateRead[size_t(n)] = text;
     tab.setCell(DateColumn, n, text);
+    tab.changed();
 }
 
-void ReadKorrector(Connection &c, CorrectorsTab &tab)
+void ReadKorrector(Connection &c, CorrectorsValues &tab)
 {
     OperationFrame frame(c);
     EventLog &log = c.log();
@@ -76,7 +83,7 @@ void ReadKorrector(Connection &c, CorrectorsTab &tab)
     }
     log._Outlog(QStringLiteral("Считывание параметров соединения с корректорами..."), clGreen);
 
-    const auto name = [&tab](int n) { return tab.cell(0, n); };
+    const auto name = [](int n) { return ConnectorNames.at(n); };
     const auto request = [](const char *key, int n) {
         return QLatin1String(key) + QString::number(n) + QStringLiteral("\r\n");
     };
@@ -118,7 +125,7 @@ void ReadKorrector(Connection &c, CorrectorsTab &tab)
          QStringLiteral("Не удалось считать начальную дату считывания корректора [разъем ")},
     };
     for (const Column &column : columns) {
-        for (int n = column.firstConnector; n <= CorrectorsTab::ConnectorCount; ++n) {
+        for (int n = column.firstConnector; n <= CorrectorsValues::ConnectorCount; ++n) {
             const auto answer = c.exchange(request(column.key, n), 3, column.failure + name(n) + QStringLiteral("]!"));
             if (answer.carrierLost)
                 return;

@@ -7,7 +7,7 @@
 namespace olmar {
 
 class Connection;
-class CorrectorsTab;
+struct CorrectorsValues;
 
 // What the table shows for a corrector type or version the unit reports as blank.
 inline const QString NoCorrectorText = QStringLiteral("-----");
@@ -17,18 +17,18 @@ inline const QString NoCorrectorText = QStringLiteral("-----");
 QString archiveDateCellText(const QString &value);
 
 // Type of connector n; with blankAsDashes a blank value shows as "-----".
-void applyType(CorrectorsTab &tab, int n, const QString &value, bool blankAsDashes);
+void applyType(CorrectorsValues &tab, int n, const QString &value, bool blankAsDashes);
 // Serial number of connector n; CorrectorSNRead[n] takes the cell.
-void applySerial(CorrectorsTab &tab, int n, const QString &value);
+void applySerial(CorrectorsValues &tab, int n, const QString &value);
 // Version of connector n; a blank value shows as "-----".
-void applyVersion(CorrectorsTab &tab, int n, const QString &value);
+void applyVersion(CorrectorsValues &tab, int n, const QString &value);
 // Polling speed of connector n; CorrectorSpeedRead[n] takes the cell.
-void applySpeed(CorrectorsTab &tab, int n, const QString &value);
+void applySpeed(CorrectorsValues &tab, int n, const QString &value);
 // Archive start date of connector n in the table's form; CorrectorDateRead[n] takes the cell.
-void applyArchiveDate(CorrectorsTab &tab, int n, const QString &value);
+void applyArchiveDate(CorrectorsValues &tab, int n, const QString &value);
 
 // The tab's read: types, serial numbers, versions, speeds and archive start dates, each in
 // connector order. A failed first request ends the read without its closing line.
-void ReadKorrector(Connection &connection, CorrectorsTab &tab);
+void ReadKorrector(Connection &connection, CorrectorsValues &tab);
 
 } // namespace olmar

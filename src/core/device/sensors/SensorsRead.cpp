@@ -1,12 +1,9 @@
 #include "core/device/sensors/SensorsRead.h"
 
 #include "core/connection/Connection.h"
-#include "gui/tabs/SensorsTab.h"
+#include "core/device/sensors/SensorsValues.h"
 #include "core/values/ValueChecks.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace olmar {
 
@@ -14,11 +11,12 @@ namespace {
 
 // Sets column col of rows 1 to 6 from the low six bits of value: character 7 - n of the
 // six-character binary text stands for sensor n.
-void applyBits(SensorsTab &tab, int col, qint32 value, const QString &clear, const QString &set)
+void applyBits(SensorsValues &tab, int col, qint32 value, const QString &clear, const QString &set)
 {
-    const QString bits = IntToBinStr(value, SensorsTab::SensorCount);
-    for (int n = 1; n <= SensorsTab::SensorCount; ++n)
-        tab.setCell(col, n, bits.at(SensorsTab::SensorCount - n) == QLatin1Char('1') ? set : clear);
+    const QString bits = IntToBinStr(value, SensorsValues::SensorCount);
+    for (int n = 1; n <= SensorsValues::SensorCount; ++n)
+        tab.setCell(col, n, bits.at(SensorsValues::SensorCount - n) == QLatin1Char('1') ? set : clear);
+    tab.changed();
 }
 
 // "0" to "3" exactly: the reaction code; anything else: -1.
@@ -31,58 +29,63 @@ int reactionCode(const QString &value)
 
 } // namespace
 
-void applyRegister(SensorsTab &tab, qint32 value)
+void applyRegister(SensorsValues &tab, qint32 value)
 {
     applyBits(tab, 1, value, QStringLiteral("Норма"), QStringLiteral("Тревога"));
 }
 
-void applyAlarmLevels(SensorsTab &tab, qint32 value)
+void applyAlarmLevels(SensorsValues &tab, qint32 value)
 {
     // Copies first, so that the cells are drawn against them.
-    const QString bits = IntToBinStr(value, SensorsTab::SensorCount);
-    for (int n = 1; n <= SensorsTab::SensorCount; ++n)
-        tab.SensorAlarmRead[size_t(n)] = AlarmLevelNames.at(bits.at(SensorsTab::SensorCount - n) == QLatin1Char('1'));
+    const QString bits = IntToBinStr(value, SensorsValues::SensorCount);
+    for (int n = 1; n <= SensorsValues::SensorCount; ++n)
+        tab.SensorAlarmRead[size_t(n)] = AlarmLevelNames.at(bits.at(SensorsValues::SensorCount - n) == QLatin1Char('1'));
     applyBits(tab, 2, value, AlarmLevelNames.at(0), AlarmLevelNames.at(1));
 }
 
-void applyMask(SensorsTab &tab, int n, const QString &value)
+void applyMask(SensorsValues &tab, int n, const QString &value)
 {
-    if (n < 1 || n > SensorsTab::SensorCount)
+    if (n < 1 || n > SensorsValues::SensorCount)
         return;
     const int code = reactionCode(value);
     const QString text = code >= 0 ? ReactionNames.at(code) : tab.cell(3, n);
     tab.SensorReactionRead[size_t(n)] = text;
     tab.setCell(3, n, text);
+    tab.changed();
 }
 
-void applyBatteryText(SensorsTab &tab, const QString &text)
+void applyBatteryText(SensorsValues &tab, const QString &text)
 {
-    tab.Label5->setText(text);
+    tab.battery = text;
+    tab.changed();
 }
 
-void applyLowAlarmWarning(SensorsTab &tab, const QString &value)
+void applyLowAlarmWarning(SensorsValues &tab, const QString &value)
 {
-    tab.Edit5->setText(value);
-    tab.LowAlarmWarningRead = tab.Edit5->text();
+    tab.threshold = value;
+    tab.LowAlarmWarningRead = value;
+    tab.changed();
 }
 
-void applyLowAlarmEvent(SensorsTab &tab, const QString &value)
+void applyLowAlarmEvent(SensorsValues &tab, const QString &value)
 {
     const int code = reactionCode(value);
     if (code >= 0)
-        tab.ComboBox6->setCurrentIndex(code);
-    tab.LowAlarmEventRead = tab.ComboBox6->currentIndex() >= 0 ? tab.ComboBox6->currentText() : QString();
+        tab.thresholdReaction = code;
+    tab.LowAlarmEventRead = tab.thresholdReactionText();
+    tab.changed();
 }
 
-void applySample(SensorsTab &tab, const QString &value)
+void applySample(SensorsValues &tab, const QString &value)
 {
-    tab.Edit6->setText(value);
+    tab.period = value;
     qint32 seconds = 0;
-    if (TryStrToIntStrict(tab.Edit6->text(), seconds))
+    if (TryStrToIntStrict(value, seconds))
         tab.SampleRead = seconds;
+    tab.changed();
 }
 
-void ReadSensors(Connection &c, SensorsTab &tab)
+void ReadSensors(Connection &c, SensorsValues &tab)
 {
     EventLog &log = c.log();
     log._Outlog(QStringLiteral("Считывание состояния датчиков..."), clGreen);
@@ -123,7 +126,7 @@ void ReadSensors(Connection &c, SensorsTab &tab)
             log._Outlog(QStringLiteral("Состояние тревог датчиков считано."), clBlue);
         }
 
-        for (int n = 1; n <= SensorsTab::SensorCount; ++n) {
+        for (int n = 1; n <= SensorsValues::SensorCount; ++n) {
             const QString number = QString::number(n);
             const auto mask = c.exchange(QStringLiteral("Mask") + number + QStringLiteral("\r\n"), 2,
                                          QStringLiteral("Не удалось считать реакцию на срабатывание датчика ")

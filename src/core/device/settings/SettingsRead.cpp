@@ -1,7 +1,6 @@
 #include "core/device/settings/SettingsRead.h"
 
 #include "core/connection/Connection.h"
-#include "gui/tabs/SettingsTab.h"
 
 namespace olmar {
 
@@ -10,7 +9,7 @@ constexpr int IdentityCaptionFirst = 14;  // "Device name", "Device number", "SW
 constexpr int PhoneCountCaption = 17;     // "Mobile numbers counter"
 } // namespace
 
-void applySettingRow(SettingsTab &tab, int row, const QString &value)
+void applySettingRow(SettingsValues &tab, int row, const QString &value)
 {
     if (row < 0 || row >= SettingRowCount)
         return;
@@ -20,6 +19,7 @@ void applySettingRow(SettingsTab &tab, int row, const QString &value)
     else
         tab.SettingsReadCopy[size_t(row)] = value;
     tab.setValue(row, value);
+    tab.changed();
 }
 
 void applyIdentityField(DeviceIdentity &identity, int field, const QString &value)
@@ -32,7 +32,7 @@ void applyIdentityField(DeviceIdentity &identity, int field, const QString &valu
     }
 }
 
-void applyHeaderAssignment(SettingsTab &tab, DeviceIdentity &identity, const Assignment &a)
+void applyHeaderAssignment(SettingsValues &tab, DeviceIdentity &identity, const Assignment &a)
 {
     if (a.index >= 0 && a.index < SettingReadCopyCount) {
         applySettingRow(tab, a.index, a.value);
@@ -42,12 +42,14 @@ void applyHeaderAssignment(SettingsTab &tab, DeviceIdentity &identity, const Ass
         // No numbers stored: the rows are emptied, the read copies keep what was read.
         for (int row = 10; row <= 12; ++row)
             tab.setValue(row, QString());
+        tab.changed();
     }
 }
 
-void ReadParamConnect(Connection &c, SettingsTab &tab, DeviceIdentity &identity,
-                      const SetCaption &setPanel4Caption)
+void ReadParamConnect(Connection &c, DeviceValues &device)
 {
+    SettingsValues &tab = device.settings;
+    DeviceIdentity &identity = device.identity;
     OperationFrame frame(c);
     identity.clear();
     EventLog &log = c.log();
@@ -73,8 +75,8 @@ void ReadParamConnect(Connection &c, SettingsTab &tab, DeviceIdentity &identity,
     }
     for (const Assignment &a : parseHeader(sOut))
         applyHeaderAssignment(tab, identity, a);
-    if (setPanel4Caption)
-        setPanel4Caption(identity.caption());
+    if (device.setPanel4Caption)
+        device.setPanel4Caption(identity.caption());
     log._Outlog(QStringLiteral("Считывание настроек завершено"), clBlue);
 
     // An unconfirmed archive start date leaves the row as it was, without a log line; only a

@@ -1,4 +1,4 @@
-#include "gui/widgets/Dialogs.h"
+#include "gui/widgets/MessageBoxDialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,0 +1,53 @@
+#pragma once
+// The lines of the log pane with their colours, kept apart from any widget: the event log
+// appends to it, the pane in the window draws what of it is visible. The lines' text is
+// packed into large blocks, so a long session costs little more than its text.
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace olmar {
+
+// The program's colour values (0x00BBGGRR; a top byte of 0xFF names a system colour).
+using TColor = quint32;
+constexpr TColor clRed = 0x000000FF;
+constexpr TColor clBlue = 0x00FF0000;
+constexpr TColor clGreen = 0x00008000;
+constexpr TColor clWindowText = 0xFF000008;
+
+class LogLines : public QObject {
+    Q_OBJECT
+public:
+    // The log starts with one empty line in the window-text colour, which the first
+    // message follows.
+    explicit LogLines(QObject *parent = nullptr);
+
+    // Appends text as new line(s) in the colour; a CR LF inside continues on a new line.
+    void appendLine(const QString &text, TColor color);
+    // Takes the last line away; the first line is only emptied.
+    void deleteLastLine();
+
+    int lineCount() const { return int(lines_.size()); }
+    QString lineText(int index) const;
+    TColor lineColor(int index) const;
+
+signals:
+    // Lines were added at the end or taken from it; the count is the new number of lines.
+    void linesChanged(int lineCount);
+
+private:
+    struct Line {
+        quint32 block;
+        quint32 offset;
+        quint32 length;
+        TColor color;
+    };
+    void appendOne(const QString &text, TColor color);
+
+    std::vector<QString> blocks_; // each at most BlockChars long, filled in turn
+    std::vector<Line> lines_;
+};
+
+} // namespace olmar

@@ -1,0 +1,90 @@
+#include "gui/widgets/LogPane.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+
+namespace olmar {
+
+namespace {
+constexpr int TextMargin = 4;
+}
+
+QColor toQColor(TColor color)
+{
+    if ((color & 0xFF000000u) == 0xFF000000u)
+        return QPalette().color(QPalette::WindowText);
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+LogPane::LogPane(LogLines &lines, QWidget *parent) : QAbstractScrollArea(parent), lines_(lines)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&lines_, &LogLines::linesChanged, this, &LogPane::linesChanged);
+    updateScrollBars();
+}
+
+int LogPane::rowHeight() const { return fontMetrics().lineSpacing(); }
+
+int LogPane::visibleRows() const { return qMax(1, viewport()->height() / qMax(1, rowHeight())); }
+
+int LogPane::firstVisibleLine() const { return verticalScrollBar()->value(); }
+
+void LogPane::updateScrollBars()
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, qMax(0, lines_.lineCount() - visibleRows()));
+    bar->setPageStep(visibleRows());
+    bar->setSingleStep(1);
+    QScrollBar *across = horizontalScrollBar();
+    across->setRange(0, qMax(0, widestSeen_ + 2 * TextMargin - viewport()->width()));
+    across->setPageStep(viewport()->width());
+}
+
+void LogPane::linesChanged()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    updateScrollBars();
+    if (atEnd)
+        bar->setValue(bar->maximum()); // follow the newest line
+    viewport()->update();
+}
+
+void LogPane::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    updateScrollBars();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void LogPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const int height = rowHeight();
+    const int ascent = fontMetrics().ascent();
+    const int first = firstVisibleLine();
+    const int last = qMin(lines_.lineCount() - 1, first + visibleRows());
+    const int dx = horizontalScrollBar()->value();
+    int widest = widestSeen_;
+    for (int i = first, y = 0; i <= last; ++i, y += height) {
+        const QString text = lines_.lineText(i);
+        painter.setPen(toQColor(lines_.lineColor(i)));
+        painter.drawText(TextMargin - dx, y + ascent, text);
+        widest = qMax(widest, fontMetrics().horizontalAdvance(text));
+    }
+    if (widest != widestSeen_) {
+        widestSeen_ = widest;
+        updateScrollBars();
+    }
+}
+
+} // namespace olmar

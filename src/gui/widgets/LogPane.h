@@ -1,0 +1,44 @@
+#pragma once
+// The log pane: shows the log's lines, each in its colour, one line of text per row. It
+// draws only the rows in view, so its cost does not grow with the length of the log, and
+// it follows the newest line unless the user scrolled away from the end.
+
+#include "core/connection/LogLines.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+
+namespace olmar {
+
+// The colour a TColor is shown in (clWindowText becomes the palette's window text).
+QColor toQColor(TColor color);
+
+class LogPane : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit LogPane(LogLines &lines, QWidget *parent = nullptr);
+
+    // The lines shown, for the pane's users and tests.
+    const LogLines &lines() const { return lines_; }
+    int lineCount() const { return lines_.lineCount(); }
+    QString lineText(int index) const { return lines_.lineText(index); }
+    TColor lineColor(int index) const { return lines_.lineColor(index); }
+
+    // Index of the first row in view.
+    int firstVisibleLine() const;
+    int visibleRows() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void linesChanged();
+    void updateScrollBars();
+    int rowHeight() const;
+
+    LogLines &lines_;
+    int widestSeen_ = 0; // widest line drawn so far, for the horizontal scroll bar
+};
+
+} // namespace olmar
