@@ -471,11 +471,11 @@ bool benchReads(const Options &o)
         QString lastLine; // the operation's closing line, proof that it ran to its end
     };
     const std::vector<TabRead> reads = {
-        {QStringLiteral("settings_read_ratio"), [&w] { w.form->Button1Click(); }, settingsFloorMs,
+        {QStringLiteral("settings_read_ratio"), [&w] { w.form->Button1->click(); }, settingsFloorMs,
          QStringLiteral("Считывание настроек завершено")},
-        {QStringLiteral("sensors_read_ratio"), [&w] { w.form->Button9Click(); }, [](qint64) { return sensorsFloorMs(); },
+        {QStringLiteral("sensors_read_ratio"), [&w] { w.form->Button9->click(); }, [](qint64) { return sensorsFloorMs(); },
          QStringLiteral("Считывание состояния датчиков завершено.")},
-        {QStringLiteral("correctors_read_ratio"), [&w] { w.form->Button8Click(); },
+        {QStringLiteral("correctors_read_ratio"), [&w] { w.form->Button8->click(); },
          [](qint64) { return correctorsFloorMs(); },
          QStringLiteral("Считывание параметров соединения с корректорами завершено")},
     };
@@ -563,7 +563,7 @@ void benchLogLineCost()
     const Way ways[] = {
         {"pane", [](EventLog &l, const QString &m) { l.OutlogDisplay(m, clBlue); }},
         // The pane's document alone: the line appended, no pending events run.
-        {"append", [](EventLog &l, const QString &m) { l.pane()->appendLine(m, clBlue); }},
+        {"append", [](EventLog &l, const QString &m) { l.lines().appendLine(m, clBlue); }},
         {"file", [](EventLog &l, const QString &m) { l.WriteToLog(m); }},
         {"both", [](EventLog &l, const QString &m) { l._Outlog(m, clBlue); }},
     };

@@ -27,12 +27,14 @@ private slots:
 
 private:
     QLineEdit *editor() const;
+    CorrectorsValues values;
     CorrectorsTab *tab = nullptr;
 };
 
 void CorrectorsTabTest::init()
 {
-    tab = new CorrectorsTab;
+    values = CorrectorsValues();
+    tab = new CorrectorsTab(values);
     tab->resize(540, 330);
     tab->show();
     QVERIFY(QTest::qWaitForWindowActive(tab));
@@ -164,7 +166,7 @@ void CorrectorsTabTest::speedList()
     QFETCH(bool, blue);
 
     const int row = 3;
-    tab->CorrectorSpeedRead[row] = QStringLiteral("9600");
+    values.CorrectorSpeedRead[row] = QStringLiteral("9600");
     tab->setCell(4, row, text);
     tab->StringGrid2->setCurrentCell(row, 4);
     InCellComboBox *box = tab->ComboBox5;
@@ -191,8 +193,8 @@ void CorrectorsTabTest::changedCellsAreBlue()
     tab->setCell(5, 2, QStringLiteral("01.02.2026, 10:00:00"));
     QVERIFY(tab->isBlue(2, 1));
     QVERIFY(tab->isBlue(5, 2));
-    tab->CorrectorSNRead[1] = QStringLiteral("12345");
-    tab->CorrectorDateRead[2] = QStringLiteral("01.02.2026, 10:00:00");
+    values.CorrectorSNRead[1] = QStringLiteral("12345");
+    values.CorrectorDateRead[2] = QStringLiteral("01.02.2026, 10:00:00");
     QCOMPARE(tab->cellColor(2, 1), std::optional<QColor>(QColor(0, 0, 0)));
     QCOMPARE(tab->cellColor(5, 2), std::optional<QColor>(QColor(0, 0, 0)));
     // Type and version have no copy and keep the table's own drawing.

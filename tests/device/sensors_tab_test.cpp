@@ -28,12 +28,14 @@ private slots:
     void pollingPeriodTakesDigitsOnly();
 
 private:
+    SensorsValues values;
     SensorsTab *tab = nullptr;
 };
 
 void SensorsTabTest::init()
 {
-    tab = new SensorsTab;
+    values = SensorsValues();
+    tab = new SensorsTab(values);
     tab->resize(540, 330);
     tab->show();
     QVERIFY(QTest::qWaitForWindowActive(tab));
@@ -142,7 +144,7 @@ void SensorsTabTest::closingTheList()
     QFETCH(bool, blue);
 
     const int row = 3;
-    (col == 2 ? tab->SensorAlarmRead : tab->SensorReactionRead)[row] = copy;
+    (col == 2 ? values.SensorAlarmRead : values.SensorReactionRead)[row] = copy;
     tab->setCell(col, row, text);
     tab->StringGrid1->setCurrentCell(row, col);
     InCellComboBox *box = col == 2 ? tab->ComboBox2 : tab->ComboBox3;
@@ -183,10 +185,10 @@ void SensorsTabTest::changedCellsAreBlue()
     // Copies start empty: a preset value shows blue until it was read or written.
     tab->setCell(2, 1, QStringLiteral("Замыкание"));
     QVERIFY(tab->isBlue(2, 1));
-    tab->SensorAlarmRead[1] = QStringLiteral("Замыкание");
+    values.SensorAlarmRead[1] = QStringLiteral("Замыкание");
     QVERIFY(!tab->isBlue(2, 1));
     QCOMPARE(tab->cellColor(2, 1), std::optional<QColor>(QColor(0, 0, 0)));
-    tab->SensorReactionRead[6] = QStringLiteral("Передать СМС");
+    values.SensorReactionRead[6] = QStringLiteral("Передать СМС");
     QCOMPARE(tab->cellColor(3, 6), std::optional<QColor>(QColor(0, 0, 255)));
     // Column 1, the headers and copies of other sensors play no part.
     tab->setCell(1, 1, QStringLiteral("Тревога"));

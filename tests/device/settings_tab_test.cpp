@@ -61,12 +61,14 @@ private slots:
 private:
     // Selects the row's value cell, types keys into its editor and leaves the cell.
     void typeInto(int row, const QString &keys, bool clearFirst);
+    SettingsValues values;
     SettingsTab *tab = nullptr;
 };
 
 void SettingsTabTest::init()
 {
-    tab = new SettingsTab;
+    values = SettingsValues();
+    tab = new SettingsTab(values);
     tab->resize(540, 330);
     tab->show();
     QVERIFY(QTest::qWaitForWindowExposed(tab));
@@ -151,7 +153,7 @@ void SettingsTabTest::passingThroughACellKeepsItsValue()
 {
     // A number read from the unit that does not fit the phone mask.
     tab->setValue(10, QStringLiteral("+79161234567"));
-    tab->SettingsReadCopy[10] = QStringLiteral("+79161234567");
+    values.SettingsReadCopy[10] = QStringLiteral("+79161234567");
     typeInto(10, QString(), false);
     QCOMPARE(tab->value(10), QStringLiteral("+79161234567"));
     QVERIFY(!tab->isBlue(10));
@@ -227,7 +229,7 @@ void SettingsTabTest::changedValuesAreBlue()
     QVERIFY(tab->isBlue(7));
     QVERIFY(!tab->isBlue(0));
 
-    tab->SettingsReadCopy[0] = QStringLiteral("internet");
+    values.SettingsReadCopy[0] = QStringLiteral("internet");
     tab->setValue(0, QStringLiteral("internet"));
     QVERIFY(!tab->isBlue(0));
     QCOMPARE(bluePixels(tab->VLESetting, 0, 1), 0);
@@ -241,12 +243,12 @@ void SettingsTabTest::changedValuesAreBlue()
     QCOMPARE(bluePixels(tab->VLESetting, 0, 1), 0);
 
     // Row 13 is compared with the settings copy, row 14 with the archive start copy.
-    tab->SettingsReadCopy[13] = QStringLiteral("01.02.2026 10:00:00");
+    values.SettingsReadCopy[13] = QStringLiteral("01.02.2026 10:00:00");
     tab->setValue(13, QStringLiteral("01.02.2026 10:00:00"));
     tab->setValue(14, QStringLiteral("01.02.2026 10:00:00"));
     QVERIFY(!tab->isBlue(13));
     QVERIFY(tab->isBlue(14));
-    tab->ArchiveStartReadCopy = QStringLiteral("01.02.2026 10:00:00");
+    values.ArchiveStartReadCopy = QStringLiteral("01.02.2026 10:00:00");
     QVERIFY(!tab->isBlue(14));
 }
 

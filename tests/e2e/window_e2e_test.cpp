@@ -82,7 +82,7 @@ private slots:
         QVERIFY(f.Button14->isEnabled());
         QVERIFY(f.Button9->isEnabled());
         QVERIFY(!f.Timer1->isActive());
-        QVERIFY(f.FullReadOk);
+        QVERIFY(f.Device.FullReadOk);
         QCOMPARE(f.TabSettings->value(0), QStringLiteral("internet.mts.ru"));
         QCOMPARE(f.TabSettings->value(10), QStringLiteral("8-9161234567"));
         QCOMPARE(f.panel4Caption(), QStringLiteral("OLMAR7 № 1234567, версия 2.15"));

@@ -9,6 +9,7 @@
 #include "gui/tabs/ServiceTab.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
+#include "core/connection/Connection.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -162,7 +163,7 @@ void MainFormTest::startupMode()
 
     QCOMPARE(f->fullMode(), full);
     QCOMPARE(f->Edit2->text(), phone);
-    QCOMPARE(f->TypeConnect, type);
+    QCOMPARE(connectionTypeText(f->typeConnect()), type);
     QCOMPARE(f->RadioGroup1->isVisible(), full);
     QCOMPARE(f->serviceTabShown(), full);
     QCOMPARE(f->PageControl1->count(), full ? 4 : 3);
@@ -186,7 +187,8 @@ void MainFormTest::connectionTypeInFullMode_data()
     QTest::newRow("missing") << "" << "line" << 0 << false;
     QTest::newRow("line") << "TypeConnect=line\r\n" << "line" << 0 << false;
     QTest::newRow("gsm") << "TypeConnect=gsm\r\n" << "gsm" << 1 << true;
-    QTest::newRow("upper case names no item") << "TypeConnect=GSM\r\n" << "GSM" << -1 << true;
+    // "GSM" names neither type: no item, and neither type's rules
+    QTest::newRow("upper case names no item") << "TypeConnect=GSM\r\n" << "" << -1 << true;
 }
 
 void MainFormTest::connectionTypeInFullMode()
@@ -199,16 +201,16 @@ void MainFormTest::connectionTypeInFullMode()
     Start s;
     s.writeIni(QStringLiteral("[GSMSET]\r\n") + ini);
     auto f = s.form({QStringLiteral("-kulbit")});
-    QCOMPARE(f->TypeConnect, type);
+    QCOMPARE(connectionTypeText(f->typeConnect()), type);
     QCOMPARE(f->RadioGroup1->itemIndex(), item);
     QCOMPARE(f->Edit2->isEnabled(), phoneEnabled);
 
     // Choosing an item is the user's click: it switches the type and the phone number.
     f->RadioGroup1->setItemIndex(1);
-    QCOMPARE(f->TypeConnect, QStringLiteral("gsm"));
+    QCOMPARE(f->typeConnect(), ConnectionType::Gsm);
     QVERIFY(f->Edit2->isEnabled());
     f->RadioGroup1->button(0)->click();
-    QCOMPARE(f->TypeConnect, QStringLiteral("line"));
+    QCOMPARE(f->typeConnect(), ConnectionType::Line);
     QVERIFY(!f->Edit2->isEnabled());
 }
 
@@ -294,7 +296,7 @@ void MainFormTest::setButtonEnable()
     // Start from the opposite state, so every button has to be set.
     for (const QString &name : OperationButtons)
         f->findChild<QPushButton *>(name)->setEnabled(!val);
-    f->TypeConnect = type;
+    f->connection().TypeConnect = connectionTypeFromText(type);
     f->SetButtonEnable(val);
     for (const QString &name : OperationButtons)
         QVERIFY2(f->findChild<QPushButton *>(name)->isEnabled() == enabled.contains(name), qPrintable(name));

@@ -6,7 +6,7 @@
 #include "SimLink.h"
 #include "SimPort.h"
 #include "VirtualClock.h"
-#include "core/connection/BusyCursor.h"
+#include <QGuiApplication>
 #include "core/connection/Connection.h"
 #include "gui/tabs/CorrectorsTab.h"
 #include "gui/tabs/SensorsTab.h"
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Unable to write to ")));
         QVERIFY(w.dialogs.shown[0].text.endsWith(QStringLiteral("OLMARConfig.ini")));
         QCOMPARE(w.hub.portsMade, 0);
-        QVERIFY(!busyCursorShown());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void directConnectAndTheThreeReads()
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(w.newLines().last(), QStringLiteral("Считывание параметров соединения с корректорами завершено"));
         QVERIFY(f.Button8->isEnabled());
         QVERIFY(f.PageControl1->isEnabled());
-        QVERIFY(!busyCursorShown());
+        QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(w.dialogs.shown.empty());
     }
 
@@ -190,7 +190,8 @@ private slots:
         QVERIFY(f.connection().modemConnected);
         QVERIFY(f.Timer1->isActive());
         QVERIFY(!f.RadioGroup1->isEnabled());
-        QVERIFY(f.Button16->isEnabled());
+        QVERIFY(f.Button9->isEnabled());
+        QVERIFY(!f.Button16->isEnabled()); // offered once auto-detection is built
         QVERIFY(!f.Button15->isEnabled());
         QCOMPARE(w.requests().last(), QStringLiteral("group_info"));
 

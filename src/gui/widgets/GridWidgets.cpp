@@ -1,4 +1,5 @@
 #include "gui/widgets/GridWidgets.h"
+#include "gui/widgets/LogPane.h"
 
 #include "core/connection/EventLog.h"
 #include "core/values/ValueChecks.h"
