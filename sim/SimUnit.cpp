@@ -1,19 +1,107 @@
 #include "SimUnit.h"
 
+#include <QRegularExpression>
+
 namespace olmar::sim {
 
 namespace {
 
 const QString kClockFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
-// Keys the configurator only reads; the unit refuses writes to them.
-const QStringList &readOnlyKeys()
+// How the unit takes the value of a write to a key.
+enum class Form {
+    Text,    // kept as sent
+    Time,    // a time of day h:m[:s], kept as hh:mm:ss
+    Minutes, // a window length, 0 to 1440
+    Levels,  // the alarm levels, bits 0 to 5; empty (the settings reset) means 0
+    Code,    // a reaction code 0 to 3
+    Period,  // the sensor polling period, 5 to 50 seconds
+    Volts,   // a decimal number with "." as its point, kept as sent
+    Speed,   // a corrector polling speed, 9600 or 19200
+    Date,    // dd.MM.yyyy hh:mm:ss, a valid date and time
+};
+
+// The keys the unit takes writes to. The others ("register", "BATTERY", "DEVVERS", the
+// corrector types and versions) are only read; writes to them are refused.
+const QMap<QString, Form> &writableKeys()
 {
-    static const QStringList keys = {
-        "register",        "BATTERY",         "DEVVERS",         "NAME_CORRECTOR1",
-        "NAME_CORRECTOR2", "NAME_CORRECTOR3", "VER_CORRECTOR1",  "VER_CORRECTOR2",
-        "VER_CORRECTOR3"};
+    static const QMap<QString, Form> keys = [] {
+        QMap<QString, Form> k;
+        for (const char *key : {"GPRSapn", "GPRSlogin", "GPRSpass", "ipaddress", "FTPlogin",
+                                "FTPpass", "mobile1", "mobile2", "mobile3", "DEVNAME", "DEVSERIAL",
+                                "SN_CORRECTOR1", "SN_CORRECTOR2", "SN_CORRECTOR3", "SELDEVICE",
+                                "DefaultDev"})
+            k.insert(QString::fromLatin1(key), Form::Text);
+        k.insert("GSMstart", Form::Time);
+        k.insert("GPRSstart", Form::Time);
+        k.insert("GSMlen", Form::Minutes);
+        k.insert("GPRSlen", Form::Minutes);
+        k.insert("ESTATSENS", Form::Levels);
+        k.insert("LowAlarmEvent", Form::Code);
+        k.insert("sample", Form::Period);
+        k.insert("LowAlarmWarning", Form::Volts);
+        for (int n = 1; n <= 6; ++n)
+            k.insert(QStringLiteral("Mask%1").arg(n), Form::Code);
+        for (int n = 1; n <= 3; ++n) {
+            k.insert(QStringLiteral("BrInt%1").arg(n), Form::Speed);
+            k.insert(QStringLiteral("ReadArchive%1").arg(n), Form::Date);
+        }
+        k.insert("ReadArchive4", Form::Date);
+        return k;
+    }();
     return keys;
+}
+
+// A whole number of plain digits within [min, max], in decimal without leading zeros.
+std::optional<QString> number(const QString &value, int min, int max)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(value).hasMatch())
+        return std::nullopt;
+    const int v = value.toInt();
+    if (v < min || v > max)
+        return std::nullopt;
+    return QString::number(v);
+}
+
+// The value as the unit stores it, or nothing when the unit refuses it.
+std::optional<QString> stored(Form form, const QString &value)
+{
+    switch (form) {
+    case Form::Text:
+        return value;
+    case Form::Time: {
+        static const QRegularExpression time(
+            QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?$"));
+        const QRegularExpressionMatch m = time.match(value);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!t.isValid())
+            return std::nullopt;
+        return t.toString(QStringLiteral("hh:mm:ss"));
+    }
+    case Form::Minutes:
+        return number(value, 0, 1440);
+    case Form::Levels:
+        return value.isEmpty() ? QStringLiteral("0") : number(value, 0, 63);
+    case Form::Code:
+        return number(value, 0, 3);
+    case Form::Period:
+        return number(value, 5, 50);
+    case Form::Volts: {
+        static const QRegularExpression volts(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+        return volts.match(value).hasMatch() ? std::optional<QString>(value) : std::nullopt;
+    }
+    case Form::Speed:
+        return value == QLatin1String("9600") || value == QLatin1String("19200")
+                   ? std::optional<QString>(value)
+                   : std::nullopt;
+    case Form::Date:
+        return QDateTime::fromString(value, kClockFormat).isValid() ? std::optional<QString>(value)
+                                                                    : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString requestKey(const QString &request)
@@ -214,8 +302,10 @@ Reply SimUnit::carryOut(const QString &request, qint64 nowMs)
         return {correctorDetection()};
     if (request == QLatin1String("mdmprm"))
         return {modemParametrization()};
-    if (request == QLatin1String("ERASEARCH"))
-        return {{now("OK\r\n")}};
+    if (request == QLatin1String("ERASEARCH")) {
+        ++erasures_;
+        return {{{replyDelayMs_ + eraseMs_, "OK\r\n"}}};
+    }
     if (request == QLatin1String("exit")) {
         if (!behindModem_)
             return {{now("End service mode\r\n")}};
@@ -243,13 +333,13 @@ Chunks SimUnit::write(const QString &key, const QString &value, qint64 nowMs)
         setClock(t, nowMs);
         return {now("OK\r\n")};
     }
-    if (!values_.contains(key) || readOnlyKeys().contains(key))
+    const auto form = writableKeys().constFind(key);
+    if (form == writableKeys().constEnd())
         return {now("ERROR\r\n")};
-    // The settings reset sends an empty alarm level: every sensor back to alarm on closing.
-    if (key == QLatin1String("ESTATSENS") && value.trimmed().isEmpty())
-        values_.insert(key, QStringLiteral("0"));
-    else
-        values_.insert(key, value);
+    const std::optional<QString> v = stored(*form, value);
+    if (!v)
+        return {now("ERROR\r\n")};
+    values_.insert(key, *v);
     return {now("OK\r\n")};
 }
 
@@ -302,30 +392,38 @@ Chunks SimUnit::lines(const QStringList &texts) const
 
 Chunks SimUnit::correctorDetection() const
 {
-    // One opening line, then one line per connector X10, X15, X11, then the stop marker.
-    QStringList texts = {"[START CORRECTOR DETECT]"};
-    const QStringList labels = {"X10", "X15", "X11"};
-    for (int n = 1; n <= 3; ++n) {
-        const QString type = values_.value(QStringLiteral("NAME_CORRECTOR%1").arg(n));
-        if (type.trimmed().isEmpty()) {
-            texts << labels[n - 1] + ": ---";
-            continue;
+    QStringList texts;
+    if (detectionLines_) {
+        texts = *detectionLines_;
+    } else {
+        // One heading line, then one line per connector X10, X15, X11.
+        texts << "[START CORRECTOR DETECT]";
+        const QStringList labels = {"X10", "X15", "X11"};
+        for (int n = 1; n <= 3; ++n) {
+            const QString type = values_.value(QStringLiteral("NAME_CORRECTOR%1").arg(n));
+            if (type.trimmed().isEmpty()) {
+                texts << labels[n - 1] + ": ---";
+                continue;
+            }
+            texts << QStringLiteral("%1: %2, s/n %3, ver %4")
+                         .arg(labels[n - 1], type,
+                              values_.value(QStringLiteral("SN_CORRECTOR%1").arg(n)),
+                              values_.value(QStringLiteral("VER_CORRECTOR%1").arg(n)));
         }
-        texts << QStringLiteral("%1: %2, s/n %3, ver %4")
-                     .arg(labels[n - 1], type,
-                          values_.value(QStringLiteral("SN_CORRECTOR%1").arg(n)),
-                          values_.value(QStringLiteral("VER_CORRECTOR%1").arg(n)));
     }
-    texts << "[STOP CORRECTOR DETECT]";
+    if (detectionEnds_)
+        texts << "[STOP CORRECTOR DETECT]";
     return lines(texts);
 }
 
 Chunks SimUnit::modemParametrization() const
 {
-    return lines({"[START MODEM PARAMETRIZATION]", "Modem power on", "Modem answers AT",
-                  "Speed set to 9600", "Profile saved",
-                  "Voltage calibration: " + values_.value("BATTERY") + " V",
-                  "[STOP VOLTAGE CALIBRATION]"});
+    QStringList texts = {"[START MODEM PARAMETRIZATION]", "Modem power on", "Modem answers AT",
+                         "Speed set to 9600", "Profile saved",
+                         "Voltage calibration: " + values_.value("BATTERY") + " V"};
+    if (modemParametrizationEnds_)
+        texts << "[STOP VOLTAGE CALIBRATION]";
+    return lines(texts);
 }
 
 void SimUnit::applyTravelFault(Fault fault, Reply &reply) const

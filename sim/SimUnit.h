@@ -4,6 +4,14 @@
 // time it arrived (in milliseconds, supplied by the caller), timed answer pieces come out.
 // Faults can be asked for per request key, so that tests can meet silence, late or split
 // answers, garbage, refused writes, a dropped call or a vanished device.
+//
+// A write ("key=value") is answered "OK" and stored in the form the unit reads it back in:
+// texts, phone numbers, names and serial numbers as sent; window starts as hh:mm:ss; window
+// lengths, alarm levels, reaction codes and the polling period as plain decimal numbers;
+// dates as dd.MM.yyyy hh:mm:ss. A value the unit cannot hold (a bad date or time, a number
+// out of its range, a speed other than 9600 or 19200) is answered "ERROR" and not stored.
+// The long procedures print progress lines; their result and whether their stop marker
+// comes at all can be scripted.
 
 #include "Chunk.h"
 
@@ -43,7 +51,8 @@ public:
     // The 18 captions of the "header" answer.
     static const QStringList &headerCaptions();
 
-    // Stored values. "date" is the unit's clock at the time of the last request.
+    // Stored values. "date" is the unit's clock at the time of the last request. set() stores
+    // any text as given, without the checks of a write, so tests can preset odd values.
     QString value(const QString &key) const;
     void set(const QString &key, const QString &value);
 
@@ -61,6 +70,22 @@ public:
     void setGarbage(const QByteArray &bytes) { garbage_ = bytes; }
     // Pause between the progress lines of "CORRECTOR_DETECT" and "mdmprm".
     void setProcedureStepMs(qint64 ms) { stepMs_ = ms; }
+
+    // The lines "CORRECTOR_DETECT" prints before its stop marker, the first being the heading
+    // that the configurator skips and the next three the connectors X10, X15, X11 (a
+    // description, a line with "---", an empty line; fewer lines make a short answer).
+    // Without a script the unit reports the correctors it has stored.
+    void setDetectionResult(const QStringList &lines) { detectionLines_ = lines; }
+    void clearDetectionResult() { detectionLines_.reset(); }
+    // Whether "[STOP CORRECTOR DETECT]" follows the lines (default) or never comes.
+    void setDetectionEnds(bool ends) { detectionEnds_ = ends; }
+    // Whether "mdmprm" ends with "[STOP VOLTAGE CALIBRATION]" (default) or its progress lines
+    // stop without it.
+    void setModemParametrizationEnds(bool ends) { modemParametrizationEnds_ = ends; }
+    // Extra time "ERASEARCH" takes before its "OK" (default 0).
+    void setArchiveEraseMs(qint64 ms) { eraseMs_ = ms; }
+    // How many archive erasures the unit has carried out.
+    int archiveErasures() const { return erasures_; }
 
     // Faults and scripted answers for the request with this key ("register" matches
     // "register" and "register=5"); "*" matches every request. The newest rule for a key
@@ -110,6 +135,11 @@ private:
     qint64 splitGapMs_ = 300;
     QByteArray garbage_;
     qint64 stepMs_ = 1000;
+    std::optional<QStringList> detectionLines_;
+    bool detectionEnds_ = true;
+    bool modemParametrizationEnds_ = true;
+    qint64 eraseMs_ = 0;
+    int erasures_ = 0;
     QMap<QString, Rule> rules_;
     QByteArray line_;
 };

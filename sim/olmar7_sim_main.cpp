@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -45,10 +47,22 @@ serves it until SIGINT or SIGTERM.
   --split            every answer comes in pieces of 16 bytes, 300 ms apart
   --late KEY         requests with this key are answered 5 s late
   --refuse KEY       requests with this key are answered with ERROR
+  --silent-at KEY    requests with this key get no answer and are not carried
+                     out
   --hangup-at KEY    the call drops at the request with this key and the modem
                      says NO CARRIER (a direct line just stays silent)
   --vanish-at KEY    the device vanishes at the request with this key: the
                      program closes the pseudo-terminal and ends
+  --procedure-step MS
+                     pause between the progress lines of CORRECTOR_DETECT and
+                     mdmprm (default 1000)
+  --detect-line TEXT a line CORRECTOR_DETECT prints before its stop marker
+                     (repeatable, in order; "" gives an empty line). The first
+                     is the heading, the next three the connectors X10, X15,
+                     X11. Without it the unit reports its stored correctors.
+  --detect-no-end    CORRECTOR_DETECT never prints its stop marker
+  --mdmprm-no-end    mdmprm never prints its stop marker
+  --erase-time MS    extra time ERASEARCH takes before its OK (default 0)
   --record FILE      append every byte received to FILE
   --help             show this text
 
@@ -67,6 +81,11 @@ struct Options {
     SimModem::Dial dial = SimModem::Dial::Connect;
     qint64 dialDelayMs = 2000;
     QList<std::pair<QString, Fault>> faults;
+    qint64 procedureStepMs = 1000;
+    std::optional<QStringList> detectionLines;
+    bool detectionEnds = true;
+    bool modemParametrizationEnds = true;
+    qint64 eraseMs = 0;
     QString record;
 };
 
@@ -148,6 +167,20 @@ Options parse(int argc, char **argv)
             o.faults.append({QString::fromLatin1(value()), Fault::Late});
         } else if (is("--refuse")) {
             o.faults.append({QString::fromLatin1(value()), Fault::Refuse});
+        } else if (is("--silent-at")) {
+            o.faults.append({QString::fromLatin1(value()), Fault::Silence});
+        } else if (is("--procedure-step")) {
+            o.procedureStepMs = number(value(), 0, 600000);
+        } else if (is("--detect-line")) {
+            if (!o.detectionLines)
+                o.detectionLines.emplace();
+            o.detectionLines->append(QString::fromLatin1(value()));
+        } else if (is("--detect-no-end")) {
+            o.detectionEnds = false;
+        } else if (is("--mdmprm-no-end")) {
+            o.modemParametrizationEnds = false;
+        } else if (is("--erase-time")) {
+            o.eraseMs = number(value(), 0, 600000);
         } else if (is("--hangup-at")) {
             o.faults.append({QString::fromLatin1(value()), Fault::HangUp});
         } else if (is("--vanish-at")) {
@@ -227,6 +260,12 @@ int main(int argc, char **argv)
         link.unit().set(key, value);
     for (const auto &[key, fault] : o.faults)
         link.unit().failOn(key, fault);
+    link.unit().setProcedureStepMs(o.procedureStepMs);
+    if (o.detectionLines)
+        link.unit().setDetectionResult(*o.detectionLines);
+    link.unit().setDetectionEnds(o.detectionEnds);
+    link.unit().setModemParametrizationEnds(o.modemParametrizationEnds);
+    link.unit().setArchiveEraseMs(o.eraseMs);
     link.modem().setRegistration(o.creg, o.cregMode);
     link.modem().setDial(o.dial, o.dialDelayMs);
 

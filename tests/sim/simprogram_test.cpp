@@ -17,6 +17,7 @@ class SimProgramTest : public QObject {
 
 private slots:
     void servesTheHeaderOnItsPseudoTerminal();
+    void scriptedProceduresAndFaults();
 };
 
 namespace {
@@ -39,6 +40,19 @@ QByteArray readUntil(int fd, const std::function<bool(const QByteArray &)> &done
     return got;
 }
 
+// Opens the pseudo-terminal raw, as the configurator's port does.
+int openRaw(const QByteArray &device)
+{
+    const int fd = open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
 } // namespace
 
 void SimProgramTest::servesTheHeaderOnItsPseudoTerminal()
@@ -58,12 +72,8 @@ void SimProgramTest::servesTheHeaderOnItsPseudoTerminal()
     QVERIFY2(device.startsWith("/dev/pts/"), device.constData());
     QCOMPARE(QFile::symLinkTarget(link), QString::fromLatin1(device));
 
-    const int fd = open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = openRaw(link.toLocal8Bit());
     QVERIFY(fd >= 0);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
 
     QCOMPARE(write(fd, "header\r\n", 8), ssize_t(8));
     const QByteArray answer = readUntil(
@@ -89,6 +99,47 @@ void SimProgramTest::servesTheHeaderOnItsPseudoTerminal()
     QFile rec(record);
     QVERIFY(rec.open(QIODevice::ReadOnly));
     QCOMPARE(rec.readAll(), QByteArray("header\r\nDEVSERIAL\r\n"));
+}
+
+void SimProgramTest::scriptedProceduresAndFaults()
+{
+    const QString program = qEnvironmentVariable("OLMAR7_SIM");
+    if (program.isEmpty() || !QFile::exists(program))
+        QSKIP("olmar7-sim not built (OLMAR7_SIM unset or missing)");
+
+    QProcess sim;
+    sim.start(program, {"--procedure-step", "10", "--detect-line", "DETECT", "--detect-line", "X10: ---",
+                        "--detect-line", "", "--mdmprm-no-end", "--refuse", "ESTATSENS", "--silent-at",
+                        "DefaultDev", "--erase-time", "100"});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = openRaw(device);
+    QVERIFY(fd >= 0);
+    const auto ask = [fd](const QByteArray &request, const std::function<bool(const QByteArray &)> &done,
+                          int timeoutMs) {
+        write(fd, request.constData(), size_t(request.size()));
+        return readUntil(fd, done, timeoutMs);
+    };
+    const auto endsWith = [](const char *end) {
+        return [end](const QByteArray &a) { return a.endsWith(end); };
+    };
+    const auto never = [](const QByteArray &) { return false; };
+
+    QCOMPARE(ask("CORRECTOR_DETECT\r\n", endsWith("[STOP CORRECTOR DETECT]\r\n"), 2000),
+             QByteArray("DETECT\r\nX10: ---\r\n\r\n[STOP CORRECTOR DETECT]\r\n"));
+    const QByteArray progress = ask("mdmprm\r\n", never, 500);
+    QVERIFY2(progress.endsWith("V\r\n") && !progress.contains("[STOP"), progress.constData());
+    QCOMPARE(ask("ESTATSENS=5\r\n", endsWith("\r\n"), 1000), QByteArray("ERROR\r\n"));
+    QCOMPARE(ask("DefaultDev=\r\n", never, 300), QByteArray());
+    QCOMPARE(ask("ERASEARCH\r\n", endsWith("\r\n"), 1000), QByteArray("OK\r\n"));
+    QCOMPARE(ask("GSMlen=90\r\n", endsWith("\r\n"), 1000), QByteArray("OK\r\n"));
+    QCOMPARE(ask("GSMlen\r\n", endsWith("OK\r\n"), 1000), QByteArray("90\r\nOK\r\n"));
+    close(fd);
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(SimProgramTest)
