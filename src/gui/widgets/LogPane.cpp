@@ -25,6 +25,13 @@ LogPane::LogPane(LogLines &lines, QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setInterval(30);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        verticalScrollBar()->setUpdatesEnabled(true);
+        verticalScrollBar()->update();
+        viewport()->update();
+    });
     connect(&lines_, &LogLines::linesChanged, this, &LogPane::linesChanged);
     updateScrollBars();
 }
@@ -53,7 +60,22 @@ void LogPane::linesChanged()
     updateScrollBars();
     if (atEnd)
         bar->setValue(bar->maximum()); // follow the newest line
-    viewport()->update();
+    scheduleFrame();
+}
+
+void LogPane::scheduleFrame()
+{
+    if (frameTimer_.isActive())
+        return;
+    verticalScrollBar()->setUpdatesEnabled(false);
+    frameTimer_.start();
+}
+
+void LogPane::scrollContentsBy(int, int)
+{
+    // A scroll the user makes shows at once; one that follows new lines waits for the frame.
+    if (!frameTimer_.isActive())
+        viewport()->update();
 }
 
 void LogPane::resizeEvent(QResizeEvent *event)

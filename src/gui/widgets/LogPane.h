@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QTimer>
 
 namespace olmar {
 
@@ -31,12 +32,17 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void linesChanged();
     void updateScrollBars();
     int rowHeight() const;
+    // Lines come faster than anyone can read them: the pane repaints at most once a frame,
+    // however many lines arrived in between.
+    void scheduleFrame();
 
+    QTimer frameTimer_;
     LogLines &lines_;
     int widestSeen_ = 0; // widest line drawn so far, for the horizontal scroll bar
 };
