@@ -1,0 +1,136 @@
+#include "core/device/settings/SettingsChecks.h"
+
+#include "core/device/SettingsKeys.h"
+#include "core/values/ValueChecks.h"
+
+#include <cstdlib>
+
+namespace olmar {
+
+namespace {
+
+constexpr int MaxWindowMinutes = 1440;
+
+// "%.2d" / "%.4d": at least that many digits, zero-padded.
+QString padded(int value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+}
+
+QString invalidValueMessage(int row)
+{
+    return QStringLiteral("Введено некорректное значение [") + SettingRowCaptions.at(row)
+           + QStringLiteral("]!");
+}
+
+QString tooLongMessage(int row)
+{
+    return QStringLiteral("Значение [") + SettingRowCaptions.at(row)
+           + QStringLiteral("] не должно быть больше, чем 24 часа!");
+}
+
+WindowGroup failed(WindowCheck check, int row, const QString &message)
+{
+    WindowGroup group;
+    group.check = check;
+    group.row = row;
+    group.message = message;
+    return group;
+}
+
+bool windowLength(const QString &text, int &minutes)
+{
+    qint32 value = 0;
+    if (!TryStrToIntStrict(text, value) || value < 0)
+        return false;
+    minutes = value;
+    return true;
+}
+
+int minuteOfDay(const QTime &time)
+{
+    return time.hour() * 60 + time.minute();
+}
+
+bool switchedOff(const QTime &start, int length)
+{
+    return start == QTime(0, 0) && length == 0;
+}
+
+} // namespace
+
+QString unitDateTimeText(const QDate &date, const QTime &time)
+{
+    return padded(date.day(), 2) + QLatin1Char('.') + padded(date.month(), 2) + QLatin1Char('.')
+           + padded(date.year(), 4) + QLatin1Char(' ') + padded(time.hour(), 2) + QLatin1Char(':')
+           + padded(time.minute(), 2) + QLatin1Char(':') + padded(time.second(), 2);
+}
+
+CheckedText phoneToSend(const QString &caption, const QString &value)
+{
+    QString number = value;
+    number.remove(QLatin1Char('-'));
+    if (number.isEmpty() || number.trimmed().size() == 11)
+        return CheckedText::accepted(number);
+    return CheckedText::refused(QStringLiteral("Значение [") + caption + QStringLiteral("] = ") + value
+                                + QStringLiteral("не перезаписано! Некорректный номер телефона"));
+}
+
+WindowGroup checkWindowGroup(const QString &gsmStart, const QString &gsmLength,
+                             const QString &gprsStart, const QString &gprsLength)
+{
+    WindowGroup group;
+    if (!TryStrToTimeChecked(gsmStart, group.gsmStart))
+        return failed(WindowCheck::GsmStartInvalid, 6, invalidValueMessage(6));
+    if (!windowLength(gsmLength, group.gsmLength))
+        return failed(WindowCheck::GsmLengthInvalid, 7, invalidValueMessage(7));
+    if (group.gsmLength > MaxWindowMinutes)
+        return failed(WindowCheck::GsmLengthTooLong, 7, tooLongMessage(7));
+    if (!TryStrToTimeChecked(gprsStart, group.gprsStart))
+        return failed(WindowCheck::GprsStartInvalid, 8, invalidValueMessage(8));
+    if (!windowLength(gprsLength, group.gprsLength))
+        return failed(WindowCheck::GprsLengthInvalid, 9, invalidValueMessage(9));
+    if (group.gprsLength > MaxWindowMinutes)
+        return failed(WindowCheck::GprsLengthTooLong, 9, tooLongMessage(9));
+    return group;
+}
+
+bool windowsOverlap(const QTime &gsmStart, int gsmLength, const QTime &gprsStart, int gprsLength)
+{
+    if (switchedOff(gsmStart, gsmLength) || switchedOff(gprsStart, gprsLength))
+        return false;
+    const int s1 = minuteOfDay(gsmStart);
+    const int s2 = minuteOfDay(gprsStart);
+    const int gapAfterGsm = s2 - (s1 + gsmLength);
+    const int gapAfterGprs = s1 - (s2 + gprsLength);
+    // A gap below -1440 means the windows meet across midnight.
+    return std::abs(gapAfterGsm) > MaxWindowMinutes || std::abs(gapAfterGprs) > MaxWindowMinutes
+           || (gapAfterGsm <= 5 && gapAfterGprs <= 5);
+}
+
+bool windowsOverlap(const WindowGroup &windows)
+{
+    return windowsOverlap(windows.gsmStart, windows.gsmLength, windows.gprsStart, windows.gprsLength);
+}
+
+QString rowNotWrittenMessage(int row)
+{
+    return QStringLiteral("Значение [") + SettingRowCaptions.at(row) + QStringLiteral("] не перезаписано!");
+}
+
+CheckedText archiveStartToSend(const QString &value)
+{
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    const QString datePart = blank < 0 ? QString() : value.left(blank);
+    const QString timePart = blank < 0 ? value : value.mid(blank + 1);
+    QDate date;
+    if (!TryStrToDateChecked(datePart, date))
+        return CheckedText::refused(QString());
+    QTime time;
+    if (!TryStrToTimeChecked(timePart, time))
+        return CheckedText::refused(
+            QStringLiteral("Введено некорректное время начальной даты считывания архива ОЛМАР-7"));
+    return CheckedText::accepted(unitDateTimeText(date, time));
+}
+
+} // namespace olmar
