@@ -14,7 +14,7 @@ QStringList levels(const char *pattern)
 {
     QStringList cells;
     for (const char *p = pattern; *p; ++p)
-        cells << (*p == 'o' ? AlarmLevelOpening : *p == 'c' ? AlarmLevelClosing : QString());
+        cells << (*p == 'o' ? AlarmLevelNames.at(1) : *p == 'c' ? AlarmLevelNames.at(0) : QString());
     return cells;
 }
 

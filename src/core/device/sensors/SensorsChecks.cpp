@@ -19,7 +19,7 @@ AlarmMask alarmLevelMask(const QStringList &levels)
     AlarmMask mask;
     for (int n = 1; n <= SensorCount; ++n) {
         const QString level = levels.value(n - 1);
-        if (level != AlarmLevelClosing && level != AlarmLevelOpening) {
+        if (level != AlarmLevelNames.at(0) && level != AlarmLevelNames.at(1)) {
             mask.sensor = n;
             mask.message = QStringLiteral("Введен некорректный сигнал тревоги [Датчик") + QString::number(n)
                            + QStringLiteral("]!");
@@ -28,7 +28,7 @@ AlarmMask alarmLevelMask(const QStringList &levels)
     }
     QString digits;
     for (int n = SensorCount; n >= 1; --n)
-        digits += levels.at(n - 1) == AlarmLevelOpening ? QLatin1Char('1') : QLatin1Char('0');
+        digits += levels.at(n - 1) == AlarmLevelNames.at(1) ? QLatin1Char('1') : QLatin1Char('0');
     mask.ok = true;
     mask.value = BinStrToInt(digits);
     return mask;
@@ -36,7 +36,7 @@ AlarmMask alarmLevelMask(const QStringList &levels)
 
 CheckedText reactionCodeToSend(int sensor, const QString &name)
 {
-    const qsizetype code = SensorReactionNames.indexOf(name);
+    const qsizetype code = ReactionNames.indexOf(name);
     if (code >= 0)
         return CheckedText::accepted(QString::number(code));
     return CheckedText::refused(QStringLiteral("Введена некорректная реакция на срабатывание [Датчик")

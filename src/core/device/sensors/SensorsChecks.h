@@ -5,22 +5,12 @@
 
 #include "core/device/WriteCheck.h"
 
+#include "core/device/sensors/SensorsValues.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace olmar {
-
-// Alarm levels as the table shows them: bit n-1 of the mask is set when sensor n opens.
-inline const QString AlarmLevelClosing = QStringLiteral("Замыкание");
-inline const QString AlarmLevelOpening = QStringLiteral("Размыкание");
-
-// Reaction names by the code the unit uses, 0 to 3.
-inline const QStringList SensorReactionNames{
-    QStringLiteral("Нет реакции"),
-    QStringLiteral("Передать СМС"),
-    QStringLiteral("Передать архив по GPRS"),
-    QStringLiteral("Передать СМС и архив по GPRS"),
-};
 
 // The value of "ESTATSENS=": sensors 6 down to 1 give "1" (opening) or "0" (closing), read as
 // a binary number. A cell that names neither level (or a missing one) refuses the whole mask
