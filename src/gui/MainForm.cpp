@@ -114,6 +114,9 @@ TForm1::~TForm1()
         connection_->setView(nullptr);
     if (shown_.busyCursor)
         QGuiApplication::restoreOverrideCursor();
+    // The tabs and the log pane show values this window owns: they go first.
+    delete Panel2;
+    delete Panel3;
 }
 
 void TForm1::buildConnectionPanel()

@@ -109,6 +109,7 @@ void CorrectorsTab::showValues()
 CorrectorsTab::~CorrectorsTab()
 {
     values_.changed.listen({});
+    StringGrid2->disconnect(this);
     // Closing the window moves the focus away from a list still laid over a cell; by then
     // this tab is gone, so its handlers must no longer run.
     ComboBox5->disconnect(this);

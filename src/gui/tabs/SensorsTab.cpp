@@ -157,6 +157,7 @@ void SensorsTab::showValues()
 SensorsTab::~SensorsTab()
 {
     values_.changed.listen({});
+    StringGrid1->disconnect(this);
     // Closing the window moves the focus away from a list still laid over a cell; by then
     // this tab is gone, so its handlers must no longer run.
     ComboBox2->disconnect(this);

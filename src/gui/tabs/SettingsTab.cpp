@@ -157,7 +157,11 @@ SettingsTab::SettingsTab(SettingsValues &values, QWidget *parent) : QWidget(pare
     values_.changed.listen([this] { showValues(); });
 }
 
-SettingsTab::~SettingsTab() { values_.changed.listen({}); }
+SettingsTab::~SettingsTab()
+{
+    values_.changed.listen({});
+    VLESetting->disconnect(this);
+}
 
 void SettingsTab::showValues()
 {

@@ -36,6 +36,14 @@ LogPane::LogPane(LogLines &lines, QWidget *parent) : QAbstractScrollArea(parent)
     updateScrollBars();
 }
 
+LogPane::~LogPane()
+{
+    // The scroll bars go with the base class, after this pane's own members.
+    disconnect(&lines_, nullptr, this, nullptr);
+    verticalScrollBar()->blockSignals(true);
+    horizontalScrollBar()->blockSignals(true);
+}
+
 int LogPane::rowHeight() const { return fontMetrics().lineSpacing(); }
 
 int LogPane::visibleRows() const { return qMax(1, viewport()->height() / qMax(1, rowHeight())); }

@@ -18,6 +18,7 @@ class LogPane : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit LogPane(LogLines &lines, QWidget *parent = nullptr);
+    ~LogPane() override;
 
     // The lines shown, for the pane's users and tests.
     const LogLines &lines() const { return lines_; }
