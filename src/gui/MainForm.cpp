@@ -329,6 +329,13 @@ void TForm1::hideServiceTab()
 
 bool TForm1::serviceTabShown() const { return PageControl1->indexOf(TabService) >= 0; }
 
+const TForm1::OperationButton *TForm1::operationOf(const QPushButton *button) const
+{
+    const auto it = std::find_if(operations_.begin(), operations_.end(),
+                                 [button](const OperationButton &o) { return o.button == button; });
+    return it == operations_.end() ? nullptr : &*it;
+}
+
 ConnectionType TForm1::typeConnect() const { return connection_->TypeConnect; }
 
 void TForm1::RadioGroup1Click()
@@ -350,7 +357,7 @@ void TForm1::SetButtonEnable(bool Val)
 {
     for (QPushButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
                                 Button10, Button11})
-        button->setEnabled(Val);
+        button->setEnabled(Val); // Button7 and the other service buttons are settled below
     if (typeConnect() == ConnectionType::Line) {
         Button15->setEnabled(Val);
         Button7->setEnabled(Val);
@@ -379,9 +386,8 @@ void TForm1::showConnectionState(const ConnectionState &state)
     // the operation that runs or waits.
     for (QPushButton *button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9,
                                 Button10, Button11, Button15, Button16, Button19}) {
-        const auto it = std::find_if(operations_.begin(), operations_.end(),
-                                     [button](const OperationButton &o) { return o.button == button; });
-        if (it == operations_.end() || (state.operation && *state.operation == it->id))
+        const OperationButton *operation = operationOf(button);
+        if (!operation || state.operation == operation->id)
             button->setEnabled(false);
     }
     if (state.busyCursor != shown_.busyCursor) {

@@ -183,6 +183,8 @@ private:
     void makeOperationTable();
     // Runs an operation button's operation through the runner, showing any error.
     void runOperation(const OperationButton &operation);
+    // The operation a button starts; none for a button whose operation is not built.
+    const OperationButton *operationOf(const QPushButton *button) const;
 
     Clock &clock_;
     Dialogs &dialogs_;

@@ -107,7 +107,6 @@ void Connection::ExecuteReadOrWrite(OperationId operation, const TMyProcType &Fu
         // A keep-alive exchange holds the port: the tick runs the operation after it.
         setBusyCursor(true);
         pending.operation = FuncPointer1;
-        pending.id = operation;
         pending.disconnect = false;
         return;
     }

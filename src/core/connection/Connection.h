@@ -29,9 +29,7 @@ constexpr int KeepAliveIntervalMs = 10000;
 // The one-operation slot: what a keep-alive tick runs after its own exchange.
 struct PendingOperation {
     TMyProcType operation;
-    std::optional<OperationId> id; // the operation button's operation
-    bool disconnect = false;       // "Отключиться" waits in the slot
-    bool empty() const { return !operation; }
+    bool disconnect = false; // "Отключиться" waits in the slot
 };
 
 class Connection {

@@ -141,7 +141,6 @@ void ConnectionControl::Button14Click()
     c_.setBusyCursor(true);
     if (c_.keepAliveBusy == 1) {
         c_.pending.operation = [this] { ExitForm(); };
-        c_.pending.id.reset();
         c_.pending.disconnect = true;
         return;
     }
@@ -194,16 +193,11 @@ void ConnectionControl::Timer1Timer()
                     error = std::current_exception();
                 }
             }
-            // The button comes back also when the operation ended with an error, as it
-            // does for an operation that was not deferred.
-            if (c_.pending.disconnect)
-                c_.setLink(Link::NotConnected);
-            c_.pending.operation = nullptr;
         }
     }
-    // Finally, whatever happened.
+    // Finally, whatever happened: the slot is empty and the operation's button comes back,
+    // also when the operation ended with an error, as it does for one that was not deferred.
     c_.keepAliveBusy = 0;
-    c_.pending.operation = nullptr;
     if (!c_.pending.disconnect)
         c_.restartKeepAlive();
     c_.pending = PendingOperation();

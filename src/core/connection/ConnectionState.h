@@ -3,8 +3,6 @@
 // exchange holds the port, which operation runs or waits, and whether the busy cursor
 // shows. The window alone turns this into enabled and disabled controls.
 
-#include <QString>
-
 #include <optional>
 
 namespace olmar {

@@ -2,19 +2,19 @@
 
 namespace olmar {
 
-bool isWholeNumber64(const QString &text)
+namespace {
+// "%.2d" / "%.4d": at least that many digits, zero-padded.
+QString padded(int value, int digits)
 {
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
-            return false;
-    bool fits = false;
-    text.toLongLong(&fits, 10);
-    return fits;
+    return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString unitDateTimeText(const QDate &date, const QTime &time)
+{
+    return padded(date.day(), 2) + QLatin1Char('.') + padded(date.month(), 2) + QLatin1Char('.')
+           + padded(date.year(), 4) + QLatin1Char(' ') + padded(time.hour(), 2) + QLatin1Char(':')
+           + padded(time.minute(), 2) + QLatin1Char(':') + padded(time.second(), 2);
 }
 
 } // namespace olmar

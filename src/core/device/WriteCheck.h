@@ -2,7 +2,9 @@
 // The outcome of checking one value before it is written to the unit: the text to send, or
 // the reason the value is refused. The write logs or shows the reason and does not send.
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace olmar {
 
@@ -15,8 +17,8 @@ struct CheckedText {
     static CheckedText refused(const QString &message) { return {false, QString(), message}; }
 };
 
-// A decimal whole number in the 64-bit range: optional "+" or "-", then the digits 0-9 only
-// (leading zeros allowed, no blanks).
-bool isWholeNumber64(const QString &text);
+// Date and time in the form every write sends them, "dd.MM.yyyy hh:mm:ss": fields of two
+// digits ("%.2d"), a year of four ("%.4d").
+QString unitDateTimeText(const QDate &date, const QTime &time);
 
 } // namespace olmar

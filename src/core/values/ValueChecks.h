@@ -61,6 +61,8 @@ bool TryStrToFracChecked(const QString &text, double &value);
 // value" (the text as given, in single quotes).
 bool TryStrToIntStrict(const QString &text, qint32 &value);
 qint32 StrToIntChecked(const QString &text);
+// The same form in the 64-bit range (serial numbers; leading zeros allowed).
+bool isWholeNumber64(const QString &text);
 
 // The low `width` bits of value, most significant first, as "0" and "1" characters:
 // IntToBinStr(5, 6) == "000101". Bit positions above 31 are shown as "0"; width <= 0 gives "".

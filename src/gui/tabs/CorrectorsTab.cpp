@@ -91,18 +91,13 @@ CorrectorsTab::CorrectorsTab(CorrectorsValues &values, QWidget *parent) : QWidge
     layout->addLayout(buttons);
 
     setUpTable();
-    connect(StringGrid2, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        values_.setCell(item->column(), item->row(), item->text());
-    });
+    takeCellEdits(StringGrid2, this, values_);
     values_.changed.listen([this] { showValues(); });
 }
 
 void CorrectorsTab::showValues()
 {
-    for (int row = 1; row <= ConnectorCount; ++row)
-        for (int col = 1; col <= 5; ++col)
-            if (cell(col, row) != values_.cell(col, row))
-                setCell(col, row, values_.cell(col, row));
+    showValueCells(StringGrid2, values_, ConnectorCount, 5);
     refresh();
 }
 

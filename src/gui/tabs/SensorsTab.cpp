@@ -130,9 +130,7 @@ SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent)
 
 void SensorsTab::takeEdits()
 {
-    connect(StringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        values_.setCell(item->column(), item->row(), item->text());
-    });
+    takeCellEdits(StringGrid1, this, values_);
     connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &text) { values_.threshold = text; });
     connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) { values_.thresholdReaction = index; });
     connect(Edit6, &QLineEdit::textChanged, this, [this](const QString &text) { values_.period = text; });
@@ -140,10 +138,7 @@ void SensorsTab::takeEdits()
 
 void SensorsTab::showValues()
 {
-    for (int row = 1; row <= SensorCount; ++row)
-        for (int col = 1; col <= 3; ++col)
-            if (cell(col, row) != values_.cell(col, row))
-                setCell(col, row, values_.cell(col, row));
+    showValueCells(StringGrid1, values_, SensorCount, 3);
     Label5->setText(values_.battery);
     if (Edit5->text() != values_.threshold)
         Edit5->setText(values_.threshold);

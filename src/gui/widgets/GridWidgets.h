@@ -11,13 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 
 #include <functional>
 #include <optional>
 #include <span>
 
 class QLineEdit;
-class QTableWidget;
 
 namespace olmar {
 
@@ -35,6 +35,25 @@ void fillEmptyItems(QTableWidget *grid);
 // the text of such a cell does nothing.
 QString cellText(const QTableWidget *grid, int col, int row);
 void setCellText(QTableWidget *grid, int col, int row, const QString &text);
+
+// A tab's table over its values (any type with cell(col, row) and setCell(col, row, text)):
+// showValueCells puts the values of rows 1..rows and columns 1..cols into the cells that
+// differ; takeCellEdits puts every change of a cell back into the values.
+template <typename Values>
+void showValueCells(QTableWidget *grid, const Values &values, int rows, int cols)
+{
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= cols; ++col)
+            if (cellText(grid, col, row) != values.cell(col, row))
+                setCellText(grid, col, row, values.cell(col, row));
+}
+template <typename Values>
+void takeCellEdits(QTableWidget *grid, QObject *context, Values &values)
+{
+    QObject::connect(grid, &QTableWidget::itemChanged, context, [&values](QTableWidgetItem *item) {
+        values.setCell(item->column(), item->row(), item->text());
+    });
+}
 
 // The colour a marked value is drawn in: blue when it differs from its as-read copy, else black.
 QColor changeMarkColour(bool changed);

@@ -61,13 +61,18 @@ void LogPane::updateScrollBars()
     across->setPageStep(viewport()->width());
 }
 
-void LogPane::linesChanged()
+void LogPane::updateScrollBarsFollowing()
 {
     QScrollBar *bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
     updateScrollBars();
     if (atEnd)
         bar->setValue(bar->maximum()); // follow the newest line
+}
+
+void LogPane::linesChanged()
+{
+    updateScrollBarsFollowing();
     scheduleFrame();
 }
 
@@ -89,11 +94,7 @@ void LogPane::scrollContentsBy(int, int)
 void LogPane::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    QScrollBar *bar = verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    updateScrollBars();
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    updateScrollBarsFollowing();
 }
 
 void LogPane::paintEvent(QPaintEvent *)

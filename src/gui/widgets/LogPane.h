@@ -38,6 +38,8 @@ protected:
 private:
     void linesChanged();
     void updateScrollBars();
+    // updateScrollBars, keeping a view that showed the last line at the last line.
+    void updateScrollBarsFollowing();
     int rowHeight() const;
     // Lines come faster than anyone can read them: the pane repaints at most once a frame,
     // however many lines arrived in between.

@@ -2,7 +2,6 @@
 
 #include "core/device/AnswerParsing.h"
 #include "core/device/correctors/CorrectorsRead.h"
-#include "core/device/settings/SettingsChecks.h"
 #include "core/values/ValueChecks.h"
 
 #include <QDate>

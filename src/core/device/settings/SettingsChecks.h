@@ -11,9 +11,6 @@
 
 namespace olmar {
 
-// Date and time in the unit's form "dd.MM.yyyy hh:mm:ss": two-digit fields, four-digit year.
-QString unitDateTimeText(const QDate &date, const QTime &time);
-
 // Phone row (10 to 12) as sent: every "-" removed. Accepted when the trimmed result has 11
 // characters, or when it is empty before trimming; the untrimmed dash-free text is sent.
 // Refused with "Значение [caption] = value" + "не перезаписано! Некорректный номер телефона".
