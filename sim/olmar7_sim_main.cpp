@@ -64,7 +64,8 @@ serves it until SIGINT or SIGTERM.
   --mdmprm-no-end    mdmprm never prints its stop marker
   --erase-time MS    extra time ERASEARCH takes before its OK (default 0)
   --record FILE      append every byte received to FILE
-  --help             show this text
+  -h, --help         show this text
+  --version          show the version
 
 A KEY is the part of a request before "=" (register, DEVNAME=..., exit); "*"
 stands for every request.
@@ -132,8 +133,11 @@ Options parse(int argc, char **argv)
             return argv[++i];
         };
         const auto is = [&](const char *name) { return std::strcmp(opt, name) == 0; };
-        if (is("--help")) {
+        if (is("--help") || is("-h")) {
             std::fputs(kHelp, stdout);
+            std::exit(0);
+        } else if (is("--version")) {
+            std::printf("olmar7-sim %s\n", OLMAR_VERSION);
             std::exit(0);
         } else if (is("--link")) {
             o.link = QString::fromLocal8Bit(value());

@@ -43,6 +43,8 @@ constexpr int Panel4Height = 32;
 constexpr int Panel2Height = 352;
 
 const QString FullModeSwitch = QStringLiteral("-kulbit");
+const QString NoPortHint = QStringLiteral(
+    "Последовательные порты не найдены. Подключите адаптер и откройте список портов снова.");
 
 QFrame *makePanel(const char *name, QWidget *parent)
 {
@@ -61,12 +63,12 @@ W *named(W *widget, const char *name)
 
 } // namespace
 
-TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QStringList args, QString appDir,
+TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QStringList args, FileLocations files,
                std::function<QStringList()> listPorts, QWidget *parent)
     : QWidget(parent), clock_(clock), dialogs_(dialogs), comPortFactory_(std::move(comPortFactory)),
-      args_(std::move(args)), appDir_(std::move(appDir)),
+      args_(std::move(args)), files_(std::move(files)),
       listPorts_(listPorts ? std::move(listPorts) : std::function<QStringList()>(&ListPortNames)),
-      log_(clock, appDir_)
+      log_(clock, files_.logFolder)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Конфигуратор ОЛМАР-7 (1.1)"));
@@ -106,6 +108,10 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
     } catch (const std::exception &e) {
         dialogs_.error(QString::fromUtf8(e.what()));
     }
+    if (!files_.besideProgram)
+        log_._Outlog(QStringLiteral("Папка программы закрыта для записи. Настройки: ") + iniPath()
+                         + QStringLiteral("; журнал: ") + log_.logFilePath(),
+                     clBlue);
 }
 
 TForm1::~TForm1()
@@ -129,7 +135,8 @@ void TForm1::buildConnectionPanel()
 
     GroupBox5 = named(new QGroupBox(QStringLiteral("Настройка COM-порта"), page), "GroupBox5");
     Label1 = named(new QLabel(QStringLiteral("№ COM порта:"), GroupBox5), "Label1");
-    CmbComNum = named(new QComboBox(GroupBox5), "CmbComNum");
+    CmbComNum = named(new PortComboBox(GroupBox5), "CmbComNum");
+    CmbComNum->setRefresh([this] { refreshPorts(); });
     CmbComNum->setEditable(false);
     Label2 = named(new QLabel(QStringLiteral("Скорость:"), GroupBox5), "Label2");
     ComboBox1 = named(new QComboBox(GroupBox5), "ComboBox1");
@@ -264,7 +271,7 @@ void TForm1::connectHandlers()
         connect(operation.button, &QPushButton::clicked, this, [this, &operation] { runOperation(operation); });
 }
 
-QString TForm1::iniPath() const { return iniFilePath(appDir_); }
+QString TForm1::iniPath() const { return iniFilePath(files_.iniFolder); }
 
 void TForm1::FormCreate()
 {
@@ -279,6 +286,8 @@ void TForm1::FormCreate()
     CmbComNum->clear();
     CmbComNum->addItems(ports);
     CmbComNum->setCurrentIndex(-1);
+    if (ports.isEmpty())
+        log_._Outlog(NoPortHint, clRed);
     // 4. The stored port, or the first one.
     const GsmSettings stored = readGsmSettings(ini);
     CmbComNum->setCurrentIndex(selectPortIndex(ports, stored.numbCom));
@@ -315,6 +324,17 @@ void TForm1::FormCreate()
     ComboBox6->setCurrentIndex(0);
     // 12. Nothing to operate before a connection.
     showConnectionState(connection_->state());
+}
+
+void TForm1::refreshPorts()
+{
+    const QString chosen = CmbComNum->currentText();
+    const QStringList ports = listPorts_();
+    CmbComNum->clear();
+    CmbComNum->addItems(ports);
+    CmbComNum->setCurrentIndex(ports.isEmpty() ? -1 : qMax(0, int(ports.indexOf(chosen))));
+    if (ports.isEmpty())
+        log_._Outlog(NoPortHint, clRed);
 }
 
 void TForm1::hideServiceTab()
@@ -377,6 +397,9 @@ void TForm1::showConnectionState(const ConnectionState &state)
     const bool idle = state.link == Link::NotConnected;
     Button12->setEnabled(idle);
     Button14->setEnabled(connected);
+    // Port and speed take effect at the next connect: they are locked while one is up.
+    CmbComNum->setEnabled(idle);
+    ComboBox1->setEnabled(idle);
     RadioGroup1->setEnabled(idle || state.link == Link::Line);
     // The number to dial means something only for a modem connection.
     Edit2->setEnabled(RadioGroup1->itemIndex() != 0);

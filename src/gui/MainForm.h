@@ -5,6 +5,7 @@
 // MainFormActions.cpp.
 
 #include "core/config/ConnectionSettings.h"
+#include "core/config/FileLocations.h"
 #include "core/connection/Clock.h"
 #include "core/connection/ConnectionState.h"
 #include "core/connection/Dialogs.h"
@@ -39,6 +40,7 @@ class Connection;
 class ConnectionControl;
 class CorrectorsTab;
 class InCellComboBox;
+class PortComboBox;
 class RadioGroup;
 class SensorsTab;
 class ServiceTab;
@@ -47,11 +49,12 @@ class SettingsTab;
 class TForm1 : public QWidget, public ConnectionView {
     Q_OBJECT
 public:
-    // args: the program's arguments without the program name; appDir: the folder of the
-    // executable, which holds "OLMARConfig.ini" and "Log.txt". listPorts gives the names of
-    // the serial ports (the system's list by default).
+    // args: the program's arguments without the program name; files: the folders of
+    // "OLMARConfig.ini" and "Log.txt" (a folder alone: both there). listPorts gives the names
+    // of the serial ports (the system's list by default); it is asked again each time the
+    // port list opens.
     TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory,
-           QStringList args, QString appDir, std::function<QStringList()> listPorts = {},
+           QStringList args, FileLocations files, std::function<QStringList()> listPorts = {},
            QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -70,7 +73,7 @@ public:
     // ---- connection settings ---------------------------------------------------------------
     QGroupBox *GroupBox5;       // "Настройка COM-порта"
     QLabel *Label1;             // "№ COM порта:"
-    QComboBox *CmbComNum;       // port names
+    PortComboBox *CmbComNum;    // port names
     QLabel *Label2;             // "Скорость:"
     QComboBox *ComboBox1;       // "1200" .. "19200"
     RadioGroup *RadioGroup1; // "Тип соединения": "Прямое", "GSM модем"
@@ -147,7 +150,7 @@ public:
 
     // The configuration file beside the executable.
     QString iniPath() const;
-    const QString &appDir() const { return appDir_; }
+    const FileLocations &files() const { return files_; }
 
     // ---- handlers (MainFormActions.cpp) ------------------------------------------------------------
     // The connection state, the port object and the operation runner.
@@ -179,6 +182,8 @@ private:
     void buildLogPanel();
     void connectHandlers();
     void hideServiceTab();
+    // Fills the port list anew, keeping the chosen port when it is still there.
+    void refreshPorts();
     void makeConnection();
     void makeOperationTable();
     // Runs an operation button's operation through the runner, showing any error.
@@ -190,7 +195,7 @@ private:
     Dialogs &dialogs_;
     ComPortFactory comPortFactory_;
     QStringList args_;
-    QString appDir_;
+    FileLocations files_;
     std::function<QStringList()> listPorts_;
     EventLog log_;
     std::unique_ptr<Connection> connection_;

@@ -10,6 +10,7 @@
 #include "core/device/correctors/CorrectorsRead.h"
 #include "core/device/sensors/SensorsRead.h"
 #include "core/device/settings/SettingsRead.h"
+#include "gui/widgets/FormUtils.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -312,7 +312,7 @@ void IniTest::refusedWriteRaisesWithPath()
         IniFile(path).writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("1"));
         QFAIL("no error raised");
     } catch (const EIniWriteError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(path));
+        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path));
     }
     // Nothing left behind: no temporary file, the directory untouched.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);

@@ -60,8 +60,11 @@ void CorrectorsTabTest::layout()
     QCOMPARE(g->columnCount(), 6);
     QCOMPARE(g->rowCount(), 4);
     const int widths[] = {64, 65, 105, 61, 81, 147};
-    for (int c = 0; c < 6; ++c)
-        QCOMPARE(g->columnWidth(c), widths[c]);
+    // The given widths, widened where a heading would not show in full in the font in use.
+    for (int c = 0; c < 6; ++c) {
+        QVERIFY(g->columnWidth(c) >= widths[c]);
+        QVERIFY(g->fontMetrics().horizontalAdvance(g->item(0, c)->text()) < g->columnWidth(c));
+    }
     QCOMPARE(g->rowHeight(2), 21);
     const QStringList headings{"Разъем", "Тип", "Серийный номер", "Версия", "Скорость", "Нач. дата считывания"};
     for (int c = 0; c < 6; ++c)

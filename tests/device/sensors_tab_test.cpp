@@ -53,8 +53,11 @@ void SensorsTabTest::layout()
     QCOMPARE(g->columnCount(), 4);
     QCOMPARE(g->rowCount(), 7);
     const int widths[] = {64, 131, 138, 192};
-    for (int c = 0; c < 4; ++c)
-        QCOMPARE(g->columnWidth(c), widths[c]);
+    // The given widths, widened where a heading would not show in full in the font in use.
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY(g->columnWidth(c) >= widths[c]);
+        QVERIFY(g->fontMetrics().horizontalAdvance(g->item(0, c)->text()) < g->columnWidth(c));
+    }
     for (int r = 0; r < 7; ++r)
         QCOMPARE(g->rowHeight(r), 21);
     QCOMPARE(tab->cell(0, 0), QString());

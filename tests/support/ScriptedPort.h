@@ -26,7 +26,7 @@ public:
     void Open() override
     {
         if (failOpen)
-            throw olmar::EComPort(olmar::EComPort::OpenFailed, QStringLiteral("Unable to open com port"), 2);
+            throw olmar::EComPort(olmar::EComPort::OpenFailed, QStringLiteral("Unable to open com port"), openErrno);
         open_ = true;
     }
     void Close() override { open_ = false; }
@@ -39,6 +39,7 @@ public:
     QList<int> readSizes;     // the byte count every Read returned
     int clearCount = 0;       // ClearBuffer calls
     bool failOpen = false;
+    int openErrno = 2;        // the system error of a failed opening (ENOENT)
     bool failReads = false;   // reads raise the port error (vanished device)
 
 private:

@@ -106,7 +106,7 @@ private slots:
         f.Button12->click();
         QCOMPARE(w.dialogs.shown.size(), size_t(1));
         QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
-        QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Unable to write to ")));
+        QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Не удалось записать файл ")));
         QVERIFY(w.dialogs.shown[0].text.endsWith(QStringLiteral("OLMARConfig.ini")));
         QCOMPARE(w.hub.portsMade, 0);
         QVERIFY(!QGuiApplication::overrideCursor());

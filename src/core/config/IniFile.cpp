@@ -15,7 +15,7 @@
 namespace olmar {
 
 EIniWriteError::EIniWriteError(const QString &path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(path)).toStdString())
+    : std::runtime_error(QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)).toStdString())
 {
 }
 

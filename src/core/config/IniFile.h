@@ -41,7 +41,7 @@
 
 namespace olmar {
 
-// "Unable to write to <path>". what() holds the message as UTF-8.
+// "Не удалось записать файл <path>". what() holds the message as UTF-8.
 class EIniWriteError : public std::runtime_error {
 public:
     explicit EIniWriteError(const QString &path);

@@ -4,6 +4,8 @@
 #include "core/config/IniFile.h"
 #include "core/connection/Connection.h"
 #include "core/connection/Dialogs.h"
+#include "core/serial/PortAccess.h"
+#include "core/serial/QtComPort.h"
 
 namespace olmar {
 
@@ -47,11 +49,16 @@ bool ConnectionControl::SetComPort()
         port.Open();
         c_.portOpened = true;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         c_.portOpened = false;
         c_.releasePort();
         c_.dialogs().information(QStringLiteral("Не удалось открыть COM-порт!"), kCaptionReading);
         log._Outlog(QStringLiteral("Не удалось открыть COM-порт!"), clRed);
+        if (const auto *portError = dynamic_cast<const EComPort *>(&e)) {
+            const QString hint = permissionHint(QtComPort::deviceLocation(*name), portError->systemError());
+            if (!hint.isEmpty())
+                log._Outlog(hint, clRed);
+        }
         return false;
     }
 }

@@ -122,6 +122,7 @@ void CorrectorsTab::setUpTable()
         setCell(c, 0, headings.at(c));
     for (int n = 1; n <= ConnectorCount; ++n)
         setCell(0, n, ConnectorNames.at(n));
+    fitColumnsToHeadings(StringGrid2);
     StringGrid2->verticalHeader()->setDefaultSectionSize(ComboBox5->height());
     ComboBox5->hide();
 }

@@ -172,10 +172,8 @@ void SensorsTab::setUpTable()
     StringGrid1->verticalHeader()->setDefaultSectionSize(ComboBox2->height());
     StringGrid1->verticalHeader()->setDefaultSectionSize(ComboBox3->height());
     const int frame = 2 * StringGrid1->frameWidth();
-    int width = 0;
-    for (int w : ColumnWidths)
-        width += w;
-    StringGrid1->setFixedSize(width + frame, StringGrid1->rowCount() * ComboBox3->height() + frame);
+    fitColumnsToHeadings(StringGrid1);
+    StringGrid1->setFixedSize(columnsWidth(StringGrid1) + frame, StringGrid1->rowCount() * ComboBox3->height() + frame);
     ComboBox2->hide();
     ComboBox3->hide();
 }

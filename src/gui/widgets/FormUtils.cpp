@@ -142,4 +142,11 @@ void RadioGroup::setItemIndex(int index)
     emit itemClicked();
 }
 
+void PortComboBox::showPopup()
+{
+    if (refresh_)
+        refresh_();
+    QComboBox::showPopup();
+}
+
 } // namespace olmar

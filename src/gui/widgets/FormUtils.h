@@ -2,6 +2,7 @@
 // Small helpers shared by the main window and its tabs: the pictures of
 // the buttons, the digits-only key filter, masked cell editors and the radio group.
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QObject>
@@ -59,6 +60,19 @@ private:
 QString toInputMask(const QString &editMask);
 void applyEditMask(QLineEdit *edit, const QString &editMask);
 QString maskedValue(const QLineEdit *edit);
+
+// A drop-down list that asks for its items again each time it is opened, so that a port
+// that appeared meanwhile (a USB adapter plugged in) can be chosen without a restart.
+class PortComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void setRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+    void showPopup() override;
+
+private:
+    std::function<void()> refresh_;
+};
 
 // A titled group of radio buttons with one index: -1 when no item is selected. Both a
 // click on an item and setItemIndex emit itemClicked(), as a click on the group would.

@@ -1,5 +1,6 @@
 #include "gui/widgets/GridWidgets.h"
 #include "gui/widgets/LogPane.h"
+#include "gui/widgets/ReadableColours.h"
 
 #include "core/connection/EventLog.h"
 #include "core/values/ValueChecks.h"
@@ -35,7 +36,27 @@ void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setTextElideMode(Qt::ElideNone);
+    grid->setWordWrap(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+void fitColumnsToHeadings(QTableWidget *grid)
+{
+    // The text margins of a cell, as the style draws them, on both sides.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int needed = grid->fontMetrics().horizontalAdvance(cellText(grid, c, 0)) + margins;
+        if (grid->columnWidth(c) < needed)
+            grid->setColumnWidth(c, needed);
+    }
+}
+
+int columnsWidth(const QTableWidget *grid)
+{
+    int width = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        width += grid->columnWidth(c);
+    return width;
 }
 
 void setUpFixedHeaderCells(QTableWidget *grid)
@@ -126,7 +147,10 @@ void MarkedCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(*colour);
+    // Blue stays blue and black stays the text colour on any palette, also on a selected row.
+    const bool selected = opt.state.testFlag(QStyle::State_Selected);
+    const QPalette &palette = opt.palette;
+    painter->setPen(readableOn(*colour, palette.color(selected ? QPalette::Highlight : QPalette::Base)));
     const QRect textRect = option.rect.adjusted(textOffset_.x(), textOffset_.y(), 0, 0);
     painter->setClipRect(option.rect);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

@@ -28,6 +28,10 @@ void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths);
 // Makes row 0 and column 0 of the table header cells: drawn like buttons, not selectable,
 // not editable. Every other cell gets an empty, editable item.
 void setUpFixedHeaderCells(QTableWidget *grid);
+// Widens each column whose heading (row 0) would not show in full, so no heading is cut.
+void fitColumnsToHeadings(QTableWidget *grid);
+// The width of all columns together.
+int columnsWidth(const QTableWidget *grid);
 // Makes every cell of the table hold an item (empty text).
 void fillEmptyItems(QTableWidget *grid);
 

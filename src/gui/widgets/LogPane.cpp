@@ -1,5 +1,7 @@
 #include "gui/widgets/LogPane.h"
 
+#include "gui/widgets/ReadableColours.h"
+
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
@@ -105,10 +107,11 @@ void LogPane::paintEvent(QPaintEvent *)
     const int first = firstVisibleLine();
     const int last = qMin(lines_.lineCount() - 1, first + visibleRows());
     const int dx = horizontalScrollBar()->value();
+    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
     int widest = widestSeen_;
     for (int i = first, y = 0; i <= last; ++i, y += height) {
         const QString text = lines_.lineText(i);
-        painter.setPen(toQColor(lines_.lineColor(i)));
+        painter.setPen(readableOn(toQColor(lines_.lineColor(i)), background));
         painter.drawText(TextMargin - dx, y + ascent, text);
         widest = qMax(widest, fontMetrics().horizontalAdvance(text));
     }
