@@ -24,6 +24,7 @@ struct ConnectionFixture {
           connection(clock, log, dialogs, [this] {
               auto p = std::make_unique<olmartest::ScriptedPort>(clock);
               p->failOpen = failOpen;
+              p->openErrno = openErrno;
               for (const auto &a : scriptedAnswers)
                   p->answer(a.first, a.second, answerDelayMs);
               port = p.get();
@@ -96,6 +97,7 @@ struct ConnectionFixture {
     QString portName = QStringLiteral("ttyS0");
     bool saveOk = true;
     bool failOpen = false;
+    int openErrno = 2;
     bool fullReadResult = true;
     int fullReads = 0;
     int portsMade = 0;

@@ -1,6 +1,12 @@
 // Connecting, the keep-alive and disconnecting, on the virtual clock.
 
 #include "ConnectionFixture.h"
+#include "core/serial/PortAccess.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
 
 #include <QTest>
 
@@ -328,6 +334,27 @@ private slots:
         QVERIFY(!f.state().operation);
         QVERIFY(f.Timer1.isActive());
         QCOMPARE(f.connection.keepAliveBusy, 0);
+    }
+
+    void refusedPermissionNamesTheDevicesGroup()
+    {
+        ConnectionFixture f;
+        QTemporaryFile device;
+        QVERIFY(device.open());
+        f.portName = device.fileName();
+        f.failOpen = true;
+        f.openErrno = EACCES;
+        f.control.Button12Click();
+        const QStringList lines = f.paneLines();
+        const qsizetype refused = lines.indexOf(QStringLiteral("Не удалось открыть COM-порт!"));
+        QVERIFY(refused >= 0);
+        const QString hint = lines.at(refused + 1);
+        QVERIFY(hint.startsWith(QStringLiteral("Нет прав на открытие ") + QFileInfo(device.fileName()).canonicalFilePath()));
+        QVERIFY(hint.contains(QStringLiteral("\"") + deviceGroup(device.fileName()) + QStringLiteral("\"")));
+        QVERIFY(hint.contains(QStringLiteral("войдите в систему заново")));
+        // Any other failure gives no hint.
+        QVERIFY(permissionHint(device.fileName(), ENOENT).isEmpty());
+        QVERIFY(permissionHint(QStringLiteral("/nonexistent/ttyUSB9"), EACCES).isEmpty());
     }
 
     void closeBeforeAnyConnect()

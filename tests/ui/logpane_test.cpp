@@ -3,6 +3,7 @@
 
 #include "core/connection/LogLines.h"
 #include "gui/widgets/LogPane.h"
+#include "gui/widgets/ReadableColours.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -56,6 +57,33 @@ private slots:
         pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
         lines.appendLine(QStringLiteral("newer"), clRed);
         QCOMPARE(pane.firstVisibleLine() + pane.visibleRows(), lines.lineCount());
+    }
+
+    // The log's colours and the grids' blue and black on a light and a dark palette, and on
+    // the selection colours: readable (4.5:1) and still of their kind.
+    void coloursReadableOnLightAndDarkPalettes_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("light base") << QColor(Qt::white);
+        QTest::newRow("light selection") << QColor(0x30, 0x8c, 0xc6);
+        QTest::newRow("dark base") << QColor(0x23, 0x26, 0x29);
+        QTest::newRow("dark window") << QColor(0x31, 0x36, 0x3b);
+        QTest::newRow("dark selection") << QColor(0x2a, 0x82, 0xda);
+    }
+    void coloursReadableOnLightAndDarkPalettes()
+    {
+        QFETCH(QColor, background);
+        for (TColor c : {clRed, clBlue, clGreen}) {
+            const QColor wanted = toQColor(c);
+            const QColor shown = readableOn(wanted, background);
+            QVERIFY2(contrastRatio(shown, background) >= 4.5, qPrintable(shown.name() + " on " + background.name()));
+            if (shown != QColor(Qt::white) && shown != QColor(Qt::black))
+                QCOMPARE(shown.toHsl().hslHue(), wanted.toHsl().hslHue()); // a blue stays a blue
+        }
+        QVERIFY(contrastRatio(readableOn(QColor(Qt::black), background), background) >= 4.5);
+        // A colour already readable is left as it is.
+        if (background == QColor(Qt::white))
+            QCOMPARE(readableOn(toQColor(clBlue), background), toQColor(clBlue));
     }
 };
 

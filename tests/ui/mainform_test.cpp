@@ -12,6 +12,7 @@
 #include "core/connection/Connection.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +86,9 @@ private slots:
     void connectionTypeInFullMode();
     void portSelection_data();
     void portSelection();
+    void portListIsReadAgainWhenOpened();
+    void noPortGivesAHint();
+    void filesOutsideTheProgramFolderAreNamedOnce();
     void speedSelection_data();
     void speedSelection();
     void setButtonEnable_data();
@@ -243,6 +247,57 @@ void MainFormTest::portSelection()
         shown << f->CmbComNum->itemText(i);
     QCOMPARE(shown, ports); // in the order the port list gives
     QCOMPARE(f->CmbComNum->currentIndex(), selected);
+}
+
+void MainFormTest::portListIsReadAgainWhenOpened()
+{
+    Start s;
+    s.ports = {QStringLiteral("ttyS0"), QStringLiteral("ttyS1")};
+    s.writeIni(QStringLiteral("[GSMSET]\r\nNumbCom=ttyS1\r\n"));
+    auto f = s.form({QStringLiteral("-kulbit")});
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QCOMPARE(f->CmbComNum->currentText(), QStringLiteral("ttyS1"));
+    s.ports = {QStringLiteral("/tmp/olmar7-sim-tty"), QStringLiteral("ttyS0"), QStringLiteral("ttyS1"),
+               QStringLiteral("ttyUSB0")};
+    QTest::mouseClick(f->CmbComNum, Qt::LeftButton); // the user opens the list
+    QCOMPARE(f->CmbComNum->count(), 4);
+    QCOMPARE(f->CmbComNum->itemText(3), QStringLiteral("ttyUSB0"));
+    QCOMPARE(f->CmbComNum->currentText(), QStringLiteral("ttyS1")); // the choice is kept
+    f->CmbComNum->hidePopup();
+}
+
+void MainFormTest::noPortGivesAHint()
+{
+    Start s;
+    s.ports = {};
+    auto f = s.form({QStringLiteral("-kulbit")});
+    const QString hint = QStringLiteral(
+        "Последовательные порты не найдены. Подключите адаптер и откройте список портов снова.");
+    QVERIFY(f->LogRichEdit->lineText(1).endsWith(hint));
+    QCOMPARE(f->LogRichEdit->lineColor(1), clRed);
+    // A port that appears later is there the next time the list opens.
+    s.ports = {QStringLiteral("ttyUSB0")};
+    f->show();
+    QTest::mouseClick(f->CmbComNum, Qt::LeftButton);
+    QCOMPARE(f->CmbComNum->currentText(), QStringLiteral("ttyUSB0"));
+    f->CmbComNum->hidePopup();
+}
+
+void MainFormTest::filesOutsideTheProgramFolderAreNamedOnce()
+{
+    Start s;
+    QTemporaryDir state;
+    auto f = std::make_unique<TForm1>(s.clock, s.dialogs, [] { return std::unique_ptr<ComPort>(); },
+                                      QStringList{QStringLiteral("-kulbit")},
+                                      FileLocations(s.dir.path(), state.path(), false), [&s] { return s.ports; });
+    QCOMPARE(f->LogRichEdit->lineCount(), 2);
+    QVERIFY(f->LogRichEdit->lineText(1).contains(s.iniPath()));
+    QVERIFY(f->LogRichEdit->lineText(1).contains(QDir(state.path()).filePath(QStringLiteral("Log.txt"))));
+    QVERIFY(QFile::exists(QDir(state.path()).filePath(QStringLiteral("Log.txt"))));
+    // Beside the program nothing is said.
+    auto g = s.form({QStringLiteral("-kulbit")});
+    QCOMPARE(g->LogRichEdit->lineCount(), 1);
 }
 
 void MainFormTest::speedSelection_data()

@@ -208,6 +208,22 @@ private slots:
         QVERIFY(!f.Button9->isEnabled());
         QVERIFY(!w.link.received().contains("ATH"));
     }
+
+    void portAndSpeedLockedWhileConnected()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        TForm1 &f = w.open();
+        QVERIFY(f.CmbComNum->isEnabled() && f.ComboBox1->isEnabled());
+        f.Button12->click();
+        QVERIFY(f.Button14->isEnabled());
+        QVERIFY(!f.CmbComNum->isEnabled());
+        QVERIFY(!f.ComboBox1->isEnabled());
+        f.Button14->click();
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(f.CmbComNum->isEnabled());
+        QVERIFY(f.ComboBox1->isEnabled());
+    }
 };
 
 QTEST_MAIN(WindowOperationsTest)
