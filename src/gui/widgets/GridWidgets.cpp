@@ -147,10 +147,14 @@ void MarkedCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     painter->save();
     painter->setFont(opt.font);
-    // Blue stays blue and black stays the text colour on any palette, also on a selected row.
+    // Black means the palette's own text colour; blue stays a readable blue on any palette,
+    // also on a selected row.
     const bool selected = opt.state.testFlag(QStyle::State_Selected);
     const QPalette &palette = opt.palette;
-    painter->setPen(readableOn(*colour, palette.color(selected ? QPalette::Highlight : QPalette::Base)));
+    const QColor shown = *colour == QColor(Qt::black)
+                             ? palette.color(selected ? QPalette::HighlightedText : QPalette::Text)
+                             : *colour;
+    painter->setPen(readableOn(shown, palette.color(selected ? QPalette::Highlight : QPalette::Base)));
     const QRect textRect = option.rect.adjusted(textOffset_.x(), textOffset_.y(), 0, 0);
     painter->setClipRect(option.rect);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
