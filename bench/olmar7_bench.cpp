@@ -1,9 +1,10 @@
 // olmar7-bench: measures the configurator against the simulated unit (olmar7-sim) on a
 // pseudo-terminal, in real time, with the real main window and the real serial port:
 //
-//  1. the connect over a direct line up to the end of the full read, and the three tab reads
-//     ("Считать" on "Параметры устройства", "Датчики", "Корректоры"), each as a ratio of
-//     the measured time to its floor (median over several runs);
+//  1. the connect over a direct line up to the end of the full read, the three tab reads
+//     ("Считать" on "Параметры устройства", "Датчики", "Корректоры") and the settings write
+//     of all 15 rows ("Записать" on "Параметры устройства"), each as a ratio of the measured
+//     time to its floor (median over several runs);
 //  2. the processor time the configurator uses during a dial that is never answered;
 //  3. the time and memory of 100 000 log lines through the pane and "Log.txt", and how long
 //     an append, a repaint and a page scroll of the pane take once it holds them.
@@ -191,8 +192,9 @@ public:
     bool question(const QString &text, const QString &) override
     {
         shown << text;
-        return false;
+        return answerYes;
     }
+    bool answerYes = false;
     void error(const QString &text) override { shown << text; }
     QStringList shown;
 };
@@ -294,6 +296,46 @@ qint64 correctorsFloorMs()
     for (const char *key : {"NAME_CORRECTOR", "SN_CORRECTOR", "VER_CORRECTOR", "BrInt", "ReadArchive"})
         for (int n = 1; n <= 3; ++n)
             m.exchange(QString::fromLatin1(key) + QString::number(n) + QStringLiteral("\r\n"), 70, FloorModel::ok());
+    return m.now();
+}
+
+// The settings write with every row changed: key, the row, its value as the list shows it and
+// as the unit receives it, in the order the write sends them. Sets 0 and 1 differ in every
+// row and have the same lengths, so runs alternate between them and each sends all 15 rows.
+struct SettingsWriteRow {
+    QString key;
+    int row;
+    QString shown;
+    QString sent;
+};
+
+std::vector<SettingsWriteRow> settingsWriteSet(int set)
+{
+    const QString n = QString::number(set % 2);
+    const auto same = [](const char *key, int row, const QString &value) {
+        return SettingsWriteRow{QString::fromLatin1(key), row, value, value};
+    };
+    const auto phone = [&n](const char *key, int row) {
+        return SettingsWriteRow{QString::fromLatin1(key), row, QStringLiteral("8-916000000") + n,
+                                QStringLiteral("8916000000") + n};
+    };
+    return {
+        same("GPRSapn", 0, QStringLiteral("apn.") + n), same("GPRSlogin", 1, QStringLiteral("login") + n),
+        same("GPRSpass", 2, QStringLiteral("pass") + n), same("ipaddress", 3, QStringLiteral("10.0.0.") + n + ":21"),
+        same("FTPlogin", 4, QStringLiteral("ftp") + n), same("FTPpass", 5, QStringLiteral("ftppass") + n),
+        same("GSMstart", 6, QStringLiteral("0%1:00:00").arg(1 + set % 2)), same("GSMlen", 7, QStringLiteral("3") + n),
+        same("GPRSstart", 8, QStringLiteral("0%1:30:00").arg(3 + set % 2)), same("GPRSlen", 9, QStringLiteral("4") + n),
+        phone("mobile1", 10), phone("mobile2", 11), phone("mobile3", 12),
+        same("date", 13, QStringLiteral("0%1.01.2025 10:00:00").arg(1 + set % 2)),
+        same("ReadArchive4", 14, QStringLiteral("0%1.01.2024 00:00:00").arg(1 + set % 2)),
+    };
+}
+
+qint64 settingsWriteFloorMs(int set)
+{
+    FloorModel m(SimLink::Kind::Direct);
+    for (const SettingsWriteRow &r : settingsWriteSet(set))
+        m.exchange(r.key + QLatin1Char('=') + r.sent + QStringLiteral("\r\n"), 70, FloorModel::ok());
     return m.now();
 }
 
@@ -470,6 +512,9 @@ bool benchReads(const Options &o)
         std::function<qint64(qint64 phaseMs)> floor;
         QString lastLine; // the operation's closing line, proof that it ran to its end
     };
+    // "Записать" is answered Yes; the reads ask nothing.
+    w.dialogs.answerYes = true;
+    int writeSet = 0;
     const std::vector<TabRead> reads = {
         {QStringLiteral("settings_read_ratio"), [&w] { w.form->Button1->click(); }, settingsFloorMs,
          QStringLiteral("Считывание настроек завершено")},
@@ -478,6 +523,15 @@ bool benchReads(const Options &o)
         {QStringLiteral("correctors_read_ratio"), [&w] { w.form->Button8->click(); },
          [](qint64) { return correctorsFloorMs(); },
          QStringLiteral("Считывание параметров соединения с корректорами завершено")},
+        // The rows take their new values just before the click (well under a millisecond).
+        {QStringLiteral("settings_write_ratio"),
+         [&w, &writeSet] {
+             for (const SettingsWriteRow &r : settingsWriteSet(++writeSet))
+                 w.form->Device.settings.setValue(r.row, r.shown);
+             w.form->Device.settings.changed();
+             w.form->Button2->click();
+         },
+         [&writeSet](qint64) { return settingsWriteFloorMs(writeSet); }, QStringLiteral("Запись настроек завершена")},
     };
     // The settings read's flush ends on a whole-second boundary, so every run starts at the
     // same point of a second: 350 ms in, mid-way between two pass boundaries of the flush.
@@ -691,6 +745,8 @@ void printFloors()
     note(QStringLiteral("floor correctors read = 15 exchanges (NAME_, SN_, VER_CORRECTOR, BrInt, ReadArchive x 3) = "
                         "%1 ms")
              .arg(correctorsFloorMs()));
+    note(QStringLiteral("floor settings write = 15 exchanges (\"key=value\" of rows 0 to 14, all changed) = %1 ms")
+             .arg(settingsWriteFloorMs(1)));
 }
 
 Options parse(const QStringList &args)

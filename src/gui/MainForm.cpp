@@ -4,6 +4,7 @@
 #include "core/config/IniFile.h"
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
+#include "gui/UDateTimeEdit.h"
 #include "gui/tabs/CorrectorsTab.h"
 #include "gui/tabs/SensorsTab.h"
 #include "gui/tabs/ServiceTab.h"
@@ -116,6 +117,8 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
 
 TForm1::~TForm1()
 {
+    // The date and time dialog works on this window's values and connection.
+    delete FDateTimeEdit;
     if (connection_)
         connection_->setView(nullptr);
     if (shown_.busyCursor)
@@ -269,6 +272,7 @@ void TForm1::connectHandlers()
     connect(RadioGroup1, &RadioGroup::itemClicked, this, [this] { RadioGroup1Click(); });
     for (const OperationButton &operation : operations_)
         connect(operation.button, &QPushButton::clicked, this, [this, &operation] { runOperation(operation); });
+    connect(TabSettings, &SettingsTab::VLESettingEditButtonClick, this, [this] { VLESettingEditButtonClick(); });
 }
 
 QString TForm1::iniPath() const { return iniFilePath(files_.iniFolder); }

@@ -14,6 +14,7 @@
 #include "core/serial/ComPort.h"
 #include "gui/widgets/LogPane.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -45,6 +46,7 @@ class RadioGroup;
 class SensorsTab;
 class ServiceTab;
 class SettingsTab;
+class TFDateTimeEdit;
 
 class TForm1 : public QWidget, public ConnectionView {
     Q_OBJECT
@@ -162,6 +164,10 @@ public:
     void Timer1Timer();
     // Runs when the window is asked to close; false keeps it open.
     bool FormClose();
+    // The ellipsis of rows 13 and 14: a new date and time dialog for the selected row.
+    void VLESettingEditButtonClick();
+    // The date and time dialog while it is open.
+    QPointer<TFDateTimeEdit> FDateTimeEdit;
 
     // One operation button: what it starts.
     struct OperationButton {

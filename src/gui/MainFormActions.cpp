@@ -10,6 +10,9 @@
 #include "core/device/correctors/CorrectorsRead.h"
 #include "core/device/sensors/SensorsRead.h"
 #include "core/device/settings/SettingsRead.h"
+#include "core/device/settings/SettingsWrite.h"
+#include "gui/UDateTimeEdit.h"
+#include "gui/tabs/SettingsTab.h"
 #include "gui/widgets/FormUtils.h"
 
 #include <QComboBox>
@@ -46,6 +49,7 @@ void TForm1::makeOperationTable()
     Connection &c = *connection_;
     operations_ = {
         {Button1, OperationId::ReadParamConnect, [this, &c] { ReadParamConnect(c, Device); }},
+        {Button2, OperationId::WriteParamConnect, [this, &c] { WriteParamConnect(c, Device.settings); }},
         {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
         {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
     };
@@ -59,6 +63,16 @@ void TForm1::runOperation(const OperationButton &operation)
 void TForm1::Button12Click() { connection_->guarded([this] { control_->Button12Click(); }); }
 void TForm1::Button14Click() { connection_->guarded([this] { control_->Button14Click(); }); }
 void TForm1::Timer1Timer() { connection_->guarded([this] { control_->Timer1Timer(); }); }
+
+void TForm1::VLESettingEditButtonClick()
+{
+    const int row = TabSettings->SelectedSettingRow;
+    if (row != UnitClockRow && row != ArchiveStartRow)
+        return;
+    FDateTimeEdit = new TFDateTimeEdit({this, clock_, dialogs_, *connection_, Device}, row);
+    FDateTimeEdit->show();
+    FDateTimeEdit->FormShow();
+}
 
 bool TForm1::FormClose()
 {

@@ -17,7 +17,10 @@
 #include <QLabel>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,6 +33,22 @@ QByteArray sensorRequests()
     for (int n = 1; n <= 6; ++n)
         r += "Mask" + QByteArray::number(n) + "\r\n";
     return r + "BATTERY\r\nLowAlarmWarning\r\nLowAlarmEvent\r\nsample\r\n";
+}
+
+// Types a new value into a row of the settings list as a user does: a click on the value,
+// everything selected and replaced.
+void typeSetting(TForm1 &f, int row, const QString &keys)
+{
+    QTableWidget *grid = f.VLESetting;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, keys);
 }
 
 struct Session {
@@ -102,6 +121,41 @@ private slots:
                     .endsWith(QStringLiteral("Выход из командного режима выполнен успешно.")));
         QCOMPARE(s.received(), "group_info\r\n" + sensorRequests() + "exit\r\n");
         QVERIFY(s.dialogs.shown.empty());
+    }
+
+    // Three rows changed by typing, "Записать", then "Считать": the unit holds the new values
+    // and the list shows them unchanged (black).
+    void settingsWriteThenRead()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("line"), {}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.resize(900, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.Button12Click();
+        QVERIFY(f.connection().portIsOpen());
+
+        typeSetting(f, 0, QStringLiteral("internet.beeline.ru"));
+        typeSetting(f, 9, QStringLiteral("45"));
+        typeSetting(f, 11, QStringLiteral("9035556677"));
+        s.dialogs.answers.push_back(true);
+        QTest::mouseClick(f.Button2, Qt::LeftButton); // also takes the typed phone number
+        QCOMPARE(s.dialogs.shown.at(0).text, QStringLiteral("Записать измененные параметры?"));
+        QVERIFY(f.LogRichEdit->lineText(f.LogRichEdit->lineCount() - 1).endsWith(QStringLiteral("Запись настроек завершена")));
+
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(f.TabSettings->value(0), QStringLiteral("internet.beeline.ru"));
+        QCOMPARE(f.TabSettings->value(9), QStringLiteral("45"));
+        QCOMPARE(f.TabSettings->value(11), QStringLiteral("8-9035556677"));
+        for (int row = 0; row < 15; ++row)
+            QVERIFY2(!f.TabSettings->isBlue(row), qPrintable(QString::number(row)));
+
+        f.Button14Click();
+        QCOMPARE(s.received(), QByteArray("group_info\r\nGPRSapn=internet.beeline.ru\r\nGPRSlen=45\r\n"
+                                          "mobile2=89035556677\r\nheader\r\nReadArchive4\r\nexit\r\n"));
+        QCOMPARE(s.dialogs.shown.size(), size_t(1));
     }
 
     void throughTheModem()

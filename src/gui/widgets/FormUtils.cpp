@@ -23,6 +23,7 @@ QIcon readIcon() { return themedIcon("go-down", QStyle::SP_ArrowDown); }
 QIcon writeIcon() { return themedIcon("go-up", QStyle::SP_ArrowUp); }
 QIcon loadPresetsIcon() { return themedIcon("document-open", QStyle::SP_DialogOpenButton); }
 QIcon savePresetsIcon() { return themedIcon("document-save", QStyle::SP_DialogSaveButton); }
+QIcon nowIcon() { return themedIcon("appointment-new", QStyle::SP_BrowserReload); }
 
 // ---- DigitsOnlyFilter ----------------------------------------------------------------
 

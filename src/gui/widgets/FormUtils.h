@@ -23,6 +23,8 @@ QIcon readIcon();
 QIcon writeIcon();
 QIcon loadPresetsIcon();
 QIcon savePresetsIcon();
+// Picture of the date and time dialog's "now" button.
+QIcon nowIcon();
 
 // Lets a line edit take only digits: a key press that would type any other printable
 // character is discarded. Keys that type nothing (arrows, Delete, shortcuts handled by

@@ -105,16 +105,22 @@ QString rowNotWrittenMessage(int row)
     return QStringLiteral("Значение [") + SettingRowCaptions.at(row) + QStringLiteral("] не перезаписано!");
 }
 
+DateTimeParts splitDateTime(const QString &text)
+{
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {QString(), text};
+    return {text.left(blank), text.mid(blank + 1)};
+}
+
 CheckedText archiveStartToSend(const QString &value)
 {
-    const qsizetype blank = value.indexOf(QLatin1Char(' '));
-    const QString datePart = blank < 0 ? QString() : value.left(blank);
-    const QString timePart = blank < 0 ? value : value.mid(blank + 1);
+    const DateTimeParts parts = splitDateTime(value);
     QDate date;
-    if (!TryStrToDateChecked(datePart, date))
+    if (!TryStrToDateChecked(parts.date, date))
         return CheckedText::refused(QString());
     QTime time;
-    if (!TryStrToTimeChecked(timePart, time))
+    if (!TryStrToTimeChecked(parts.time, time))
         return CheckedText::refused(
             QStringLiteral("Введено некорректное время начальной даты считывания архива ОЛМАР-7"));
     return CheckedText::accepted(unitDateTimeText(date, time));

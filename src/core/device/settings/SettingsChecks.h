@@ -56,6 +56,14 @@ inline const QString WindowsOverlapMessage = QStringLiteral("GPRS и GSM окн�
 // Red line for a window row left unwritten: "Значение [" + caption of row + "] не перезаписано!".
 QString rowNotWrittenMessage(int row);
 
+// A date and time text split at its first blank: the date before it, the time after it. Without
+// a blank the date part is empty and the whole text is the time part.
+struct DateTimeParts {
+    QString date;
+    QString time;
+};
+DateTimeParts splitDateTime(const QString &text);
+
 // Row 14 (archive start) as sent after "ReadArchive4=": split at its first blank into date and
 // time parts (no blank: the whole text is the time part). A bad date part is refused silently
 // (empty message); a bad time part with "Введено некорректное время начальной даты

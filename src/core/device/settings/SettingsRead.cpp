@@ -14,10 +14,7 @@ void applySettingRow(SettingsValues &tab, int row, const QString &value)
     if (row < 0 || row >= SettingRowCount)
         return;
     // The copy first, so that the row is drawn against the new copy.
-    if (row == ArchiveStartRow)
-        tab.ArchiveStartReadCopy = value;
-    else
-        tab.SettingsReadCopy[size_t(row)] = value;
+    tab.setReadCopy(row, value);
     tab.setValue(row, value);
     tab.changed();
 }

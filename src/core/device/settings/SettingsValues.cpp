@@ -20,6 +20,14 @@ QString SettingsValues::readCopy(int row) const
     return ArchiveStartReadCopy;
 }
 
+void SettingsValues::setReadCopy(int row, const QString &text)
+{
+    if (row >= 0 && row < SettingReadCopyCount)
+        SettingsReadCopy[size_t(row)] = text;
+    else if (row == ArchiveStartRow)
+        ArchiveStartReadCopy = text;
+}
+
 QString SettingsValues::normalisedValue(int row, const QString &value)
 {
     if ((row == 7 || row == 9) && value.trimmed().isEmpty())

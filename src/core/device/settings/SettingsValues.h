@@ -26,6 +26,7 @@ struct SettingsValues {
     // The read copy a row is compared with: SettingsReadCopy for rows 0 to 13,
     // ArchiveStartReadCopy for row 14.
     QString readCopy(int row) const;
+    void setReadCopy(int row, const QString &text);
     // A value that differs from its read copy is shown in blue and written.
     bool isChanged(int row) const { return value(row) != readCopy(row); }
 
