@@ -4,18 +4,27 @@
 
 #include "gui/MainForm.h"
 
+#include "core/config/IniFile.h"
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
 #include "core/device/FullRead.h"
 #include "core/device/correctors/CorrectorsRead.h"
 #include "core/device/sensors/SensorsRead.h"
 #include "core/device/settings/SettingsRead.h"
+#include "core/device/service/Identity.h"
+#include "core/device/service/ServiceProcedures.h"
+#include "gui/tabs/CorrectorsTab.h"
+#include "gui/tabs/SensorsTab.h"
+#include "gui/tabs/ServiceTab.h"
+#include "gui/tabs/SettingsTab.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace olmar {
 
@@ -47,6 +56,13 @@ void TForm1::makeOperationTable()
         {Button1, OperationId::ReadParamConnect, [this, &c] { ReadParamConnect(c, Device); }},
         {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
         {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
+        {Button3, OperationId::ReadSerialNumb, [this, &c] { ReadSerialNumb(c, Device); }},
+        {Button4, OperationId::WriteSerialNumb, [this, &c] { WriteSerialNumb(c, Device); }},
+        {Button5, OperationId::ReadNameDevice, [this, &c] { ReadNameDevice(c, Device); }},
+        {Button6, OperationId::WriteNameDevice, [this, &c] { WriteNameDevice(c, Device); }},
+        {Button19, OperationId::ClearSettigs, [this, &c] { ClearSettigs(c, Device); }},
+        {Button7, OperationId::ClearArchive, [&c] { ClearArchive(c); }},
+        {Button15, OperationId::ParamModem, [&c] { ParamModem(c); }},
     };
 }
 
@@ -58,6 +74,44 @@ void TForm1::runOperation(const OperationButton &operation)
 void TForm1::Button12Click() { connection_->guarded([this] { control_->Button12Click(); }); }
 void TForm1::Button14Click() { connection_->guarded([this] { control_->Button14Click(); }); }
 void TForm1::Timer1Timer() { connection_->guarded([this] { control_->Timer1Timer(); }); }
+
+namespace {
+// Keeps a button off for as long as it lives.
+class ButtonOff {
+public:
+    explicit ButtonOff(QToolButton *button) : button_(button) { button_->setEnabled(false); }
+    ~ButtonOff() { button_->setEnabled(true); }
+    ButtonOff(const ButtonOff &) = delete;
+    ButtonOff &operator=(const ButtonOff &) = delete;
+
+private:
+    QToolButton *button_;
+};
+} // namespace
+
+PresetTab TForm1::activePresetTab() const
+{
+    const QWidget *page = PageControl1->currentWidget();
+    if (page == TabSensors)
+        return PresetTab::Sensors;
+    if (page == TabCorrectors)
+        return PresetTab::Correctors;
+    if (page == TabService)
+        return PresetTab::Service;
+    return PresetTab::Settings;
+}
+
+void TForm1::ButtonDefValsClick()
+{
+    ButtonOff off(ButtonDefVals);
+    connection_->guarded([this] { loadPresets(IniFile(iniPath()), activePresetTab(), Device); });
+}
+
+void TForm1::ButtonSaveParamsClick()
+{
+    ButtonOff off(ButtonSaveParams);
+    connection_->guarded([this] { savePresets(IniFile(iniPath()), activePresetTab(), Device, dialogs_); });
+}
 
 bool TForm1::FormClose()
 {

@@ -1,6 +1,7 @@
 // End to end with the real window, the real port and the olmar7-sim program on a
-// pseudo-terminal, in real time: connect, full read, sensor read, keep-alive, disconnect,
-// and what the simulator received, byte for byte.
+// pseudo-terminal, in real time: connect, full read, sensor read, keep-alive, the service
+// tab's rename, reset and archive erase, disconnect, and what the simulator received, byte
+// for byte.
 
 #include "ScriptedDialogs.h"
 #include "SimProcess.h"
@@ -8,6 +9,7 @@
 #include "core/connection/Connection.h"
 #include "gui/tabs/CorrectorsTab.h"
 #include "gui/tabs/SensorsTab.h"
+#include "gui/tabs/ServiceTab.h"
 #include "gui/tabs/SettingsTab.h"
 #include "core/serial/QtComPort.h"
 #include "gui/widgets/FormUtils.h"
@@ -17,7 +19,10 @@
 #include <QLabel>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,6 +35,18 @@ QByteArray sensorRequests()
     for (int n = 1; n <= 6; ++n)
         r += "Mask" + QByteArray::number(n) + "\r\n";
     return r + "BATTERY\r\nLowAlarmWarning\r\nLowAlarmEvent\r\nsample\r\n";
+}
+
+QByteArray resetRequests()
+{
+    QByteArray r;
+    for (const char *key : {"GPRSapn=", "GPRSlogin=", "GPRSpass=", "ipaddress=", "FTPlogin=", "FTPpass=",
+                            "GSMstart=00:00:00", "GSMlen=0", "GPRSstart=00:00:00", "GPRSlen=0", "mobile1=",
+                            "mobile2=", "mobile3=", "ESTATSENS="})
+        r += QByteArray(key) + "\r\n";
+    for (int n = 1; n <= 6; ++n)
+        r += "Mask" + QByteArray::number(n) + "=0\r\n";
+    return r + "SELDEVICE=0\r\nBrInt1=19200\r\nBrInt2=19200\r\nBrInt3=19200\r\nDefaultDev=\r\n";
 }
 
 struct Session {
@@ -102,6 +119,35 @@ private slots:
                     .endsWith(QStringLiteral("Выход из командного режима выполнен успешно.")));
         QCOMPARE(s.received(), "group_info\r\n" + sensorRequests() + "exit\r\n");
         QVERIFY(s.dialogs.shown.empty());
+    }
+
+    // Rename the unit, reset its settings and erase its archive from the tab "Сервис".
+    void serviceTab()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("line"), {}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.show();
+        f.Button12Click();
+        QCOMPARE(f.Edit4->text(), QStringLiteral("OLMAR7"));
+        f.PageControl1->setCurrentWidget(f.TabService);
+        f.Edit4->selectAll();
+        QTest::keyClicks(f.Edit4, QStringLiteral("PUMP-12"));
+        QTest::mouseClick(f.Button6, Qt::LeftButton);
+        QCOMPARE(f.panel4Caption(), QStringLiteral("PUMP-12 № 1234567, версия 2.15"));
+
+        s.dialogs.answers = {true, true};
+        QTest::mouseClick(f.Button19, Qt::LeftButton);
+        QVERIFY(f.Device.FullReadOk);
+        QCOMPARE(f.TabSettings->value(0), QString());
+        QCOMPARE(f.Edit4->text(), QStringLiteral("PUMP-12")); // the unit kept its new name
+        QTest::mouseClick(f.Button7, Qt::LeftButton);
+        QCOMPARE(s.dialogs.shown.back().text, QStringLiteral("Архив прибора ОЛМАР-7 удален!"));
+        QVERIFY(f.Button7->isEnabled());
+
+        f.Button14Click();
+        QCOMPARE(s.received(), "group_info\r\nDEVNAME=PUMP-12\r\n" + resetRequests() + "group_info\r\nERASEARCH\r\nexit\r\n");
     }
 
     void throughTheModem()
