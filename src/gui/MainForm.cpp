@@ -216,7 +216,7 @@ void TForm1::buildDevicePanel()
     TabSettings = new SettingsTab(Device.settings);
     TabSensors = new SensorsTab(Device.sensors);
     TabCorrectors = new CorrectorsTab(Device.correctors);
-    TabService = new ServiceTab;
+    TabService = new ServiceTab(Device.service);
     PageControl1->addTab(TabSettings, QStringLiteral("Параметры устройства"));
     PageControl1->addTab(TabSensors, QStringLiteral("Датчики"));
     PageControl1->addTab(TabCorrectors, QStringLiteral("Корректоры"));
@@ -270,6 +270,8 @@ void TForm1::connectHandlers()
     connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(RadioGroup1, &RadioGroup::itemClicked, this, [this] { RadioGroup1Click(); });
+    connect(ButtonDefVals, &QToolButton::clicked, this, [this] { ButtonDefValsClick(); });
+    connect(ButtonSaveParams, &QToolButton::clicked, this, [this] { ButtonSaveParamsClick(); });
     for (const OperationButton &operation : operations_)
         connect(operation.button, &QPushButton::clicked, this, [this, &operation] { runOperation(operation); });
     connect(TabSettings, &SettingsTab::VLESettingEditButtonClick, this, [this] { VLESettingEditButtonClick(); });

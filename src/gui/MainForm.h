@@ -10,6 +10,7 @@
 #include "core/connection/ConnectionState.h"
 #include "core/connection/Dialogs.h"
 #include "core/connection/EventLog.h"
+#include "core/device/DevicePresets.h"
 #include "core/device/DeviceValues.h"
 #include "core/serial/ComPort.h"
 #include "gui/widgets/LogPane.h"
@@ -161,6 +162,10 @@ public:
 
     void Button12Click();
     void Button14Click();
+    // The presets of the active tab, loaded into its values or saved from the tabs' values;
+    // the button is off while it works and on again however the work ends.
+    void ButtonDefValsClick();
+    void ButtonSaveParamsClick();
     void Timer1Timer();
     // Runs when the window is asked to close; false keeps it open.
     bool FormClose();
@@ -192,6 +197,8 @@ private:
     void refreshPorts();
     void makeConnection();
     void makeOperationTable();
+    // The preset tab the shown page of PageControl1 stands for.
+    PresetTab activePresetTab() const;
     // Runs an operation button's operation through the runner, showing any error.
     void runOperation(const OperationButton &operation);
     // The operation a button starts; none for a button whose operation is not built.

@@ -4,6 +4,7 @@
 
 #include "gui/MainForm.h"
 
+#include "core/config/IniFile.h"
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
 #include "core/device/FullRead.h"
@@ -12,6 +13,11 @@
 #include "core/device/settings/SettingsRead.h"
 #include "core/device/settings/SettingsWrite.h"
 #include "gui/UDateTimeEdit.h"
+#include "core/device/service/Identity.h"
+#include "core/device/service/ServiceProcedures.h"
+#include "gui/tabs/CorrectorsTab.h"
+#include "gui/tabs/SensorsTab.h"
+#include "gui/tabs/ServiceTab.h"
 #include "gui/tabs/SettingsTab.h"
 #include "gui/widgets/FormUtils.h"
 
@@ -19,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace olmar {
 
@@ -52,6 +60,13 @@ void TForm1::makeOperationTable()
         {Button2, OperationId::WriteParamConnect, [this, &c] { WriteParamConnect(c, Device.settings); }},
         {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
         {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
+        {Button3, OperationId::ReadSerialNumb, [this, &c] { ReadSerialNumb(c, Device); }},
+        {Button4, OperationId::WriteSerialNumb, [this, &c] { WriteSerialNumb(c, Device); }},
+        {Button5, OperationId::ReadNameDevice, [this, &c] { ReadNameDevice(c, Device); }},
+        {Button6, OperationId::WriteNameDevice, [this, &c] { WriteNameDevice(c, Device); }},
+        {Button19, OperationId::ClearSettigs, [this, &c] { ClearSettigs(c, Device); }},
+        {Button7, OperationId::ClearArchive, [&c] { ClearArchive(c); }},
+        {Button15, OperationId::ParamModem, [&c] { ParamModem(c); }},
     };
 }
 
@@ -72,6 +87,44 @@ void TForm1::VLESettingEditButtonClick()
     FDateTimeEdit = new TFDateTimeEdit({this, clock_, dialogs_, *connection_, Device}, row);
     FDateTimeEdit->show();
     FDateTimeEdit->FormShow();
+}
+
+namespace {
+// Keeps a button off for as long as it lives.
+class ButtonOff {
+public:
+    explicit ButtonOff(QToolButton *button) : button_(button) { button_->setEnabled(false); }
+    ~ButtonOff() { button_->setEnabled(true); }
+    ButtonOff(const ButtonOff &) = delete;
+    ButtonOff &operator=(const ButtonOff &) = delete;
+
+private:
+    QToolButton *button_;
+};
+} // namespace
+
+PresetTab TForm1::activePresetTab() const
+{
+    const QWidget *page = PageControl1->currentWidget();
+    if (page == TabSensors)
+        return PresetTab::Sensors;
+    if (page == TabCorrectors)
+        return PresetTab::Correctors;
+    if (page == TabService)
+        return PresetTab::Service;
+    return PresetTab::Settings;
+}
+
+void TForm1::ButtonDefValsClick()
+{
+    ButtonOff off(ButtonDefVals);
+    connection_->guarded([this] { loadPresets(IniFile(iniPath()), activePresetTab(), Device); });
+}
+
+void TForm1::ButtonSaveParamsClick()
+{
+    ButtonOff off(ButtonSaveParams);
+    connection_->guarded([this] { savePresets(IniFile(iniPath()), activePresetTab(), Device, dialogs_); });
 }
 
 bool TForm1::FormClose()

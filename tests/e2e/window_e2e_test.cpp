@@ -12,6 +12,7 @@
 #include "core/serial/QtComPort.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
+#include "gui/tabs/ServiceTab.h"
 
 #include <QDir>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTemporaryDir>
@@ -49,6 +51,18 @@ void typeSetting(TForm1 &f, int row, const QString &keys)
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, keys);
+}
+
+QByteArray resetRequests()
+{
+    QByteArray r;
+    for (const char *key : {"GPRSapn=", "GPRSlogin=", "GPRSpass=", "ipaddress=", "FTPlogin=", "FTPpass=",
+                            "GSMstart=00:00:00", "GSMlen=0", "GPRSstart=00:00:00", "GPRSlen=0", "mobile1=",
+                            "mobile2=", "mobile3=", "ESTATSENS="})
+        r += QByteArray(key) + "\r\n";
+    for (int n = 1; n <= 6; ++n)
+        r += "Mask" + QByteArray::number(n) + "=0\r\n";
+    return r + "SELDEVICE=0\r\nBrInt1=19200\r\nBrInt2=19200\r\nBrInt3=19200\r\nDefaultDev=\r\n";
 }
 
 struct Session {
@@ -156,6 +170,35 @@ private slots:
         QCOMPARE(s.received(), QByteArray("group_info\r\nGPRSapn=internet.beeline.ru\r\nGPRSlen=45\r\n"
                                           "mobile2=89035556677\r\nheader\r\nReadArchive4\r\nexit\r\n"));
         QCOMPARE(s.dialogs.shown.size(), size_t(1));
+    }
+
+    // Rename the unit, reset its settings and erase its archive from the tab "Сервис".
+    void serviceTab()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("line"), {}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.show();
+        f.Button12Click();
+        QCOMPARE(f.Edit4->text(), QStringLiteral("OLMAR7"));
+        f.PageControl1->setCurrentWidget(f.TabService);
+        f.Edit4->selectAll();
+        QTest::keyClicks(f.Edit4, QStringLiteral("PUMP-12"));
+        QTest::mouseClick(f.Button6, Qt::LeftButton);
+        QCOMPARE(f.panel4Caption(), QStringLiteral("PUMP-12 № 1234567, версия 2.15"));
+
+        s.dialogs.answers = {true, true};
+        QTest::mouseClick(f.Button19, Qt::LeftButton);
+        QVERIFY(f.Device.FullReadOk);
+        QCOMPARE(f.TabSettings->value(0), QString());
+        QCOMPARE(f.Edit4->text(), QStringLiteral("PUMP-12")); // the unit kept its new name
+        QTest::mouseClick(f.Button7, Qt::LeftButton);
+        QCOMPARE(s.dialogs.shown.back().text, QStringLiteral("Архив прибора ОЛМАР-7 удален!"));
+        QVERIFY(f.Button7->isEnabled());
+
+        f.Button14Click();
+        QCOMPARE(s.received(), "group_info\r\nDEVNAME=PUMP-12\r\n" + resetRequests() + "group_info\r\nERASEARCH\r\nexit\r\n");
     }
 
     void throughTheModem()

@@ -181,16 +181,22 @@ void Connection::write(const QString &text)
 Connection::Exchange Connection::exchange(const QString &request, int time_otv,
                                           const QString &failureMessage)
 {
-    Exchange result;
-    write(request);
-    readers_.Readotv(time_otv, result.answer, result.ok);
-    if (result.ok) {
-        result.value = answerValue(result.answer);
+    Exchange result = exchangeUnchecked(request, time_otv);
+    if (result.ok)
         return result;
-    }
     if (!failureMessage.isEmpty())
         log_._Outlog(failureMessage, clRed);
     result.carrierLost = NoCarier(result.answer);
+    return result;
+}
+
+Connection::Exchange Connection::exchangeUnchecked(const QString &request, int time_otv)
+{
+    Exchange result;
+    write(request);
+    readers_.Readotv(time_otv, result.answer, result.ok);
+    if (result.ok)
+        result.value = answerValue(result.answer);
     return result;
 }
 

@@ -109,6 +109,10 @@ public:
     // Writes the request and collects the answer with Readotv. On failure logs
     // failureMessage in red (when not empty) and runs the carrier check.
     Exchange exchange(const QString &request, int time_otv, const QString &failureMessage);
+    // Writes the request and collects the answer with Readotv; logs nothing and leaves a
+    // lost carrier to the caller (carrierLost stays false), for operations that report a
+    // failure their own way.
+    Exchange exchangeUnchecked(const QString &request, int time_otv);
     // Writes text to the open port.
     void write(const QString &text);
 

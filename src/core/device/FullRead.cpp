@@ -32,6 +32,17 @@ enum : int {
     KeyVer1 = 42,
     KeyVer3 = 44,
 };
+// The service tab's fields show the identity the unit reported, so that a rename starts
+// from the unit's name; a field the answer left unknown keeps its text.
+void showIdentityFields(DeviceValues &t)
+{
+    if (!t.identity.DeviceSerial.isEmpty())
+        t.service.serial = t.identity.DeviceSerial;
+    if (!t.identity.DeviceName.isEmpty())
+        t.service.name = t.identity.DeviceName;
+    t.service.changed();
+}
+
 } // namespace
 
 void applyGroupInfoAssignment(DeviceValues &t, const Assignment &a)
@@ -100,6 +111,7 @@ bool ReadAllParam(Connection &c, DeviceValues &t)
         applyGroupInfoAssignment(t, a);
     if (!t.identity.DeviceName.isEmpty() && t.setPanel4Caption)
         t.setPanel4Caption(t.identity.caption());
+    showIdentityFields(t);
     log._Outlog(QStringLiteral("Считывание настроек завершено"), clBlue);
     return rez;
 }

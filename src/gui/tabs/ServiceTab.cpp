@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace olmar {
 
 namespace {
@@ -40,9 +42,30 @@ QGroupBox *makeIdentityGroup(const char *name, const QString &caption, QLineEdit
     return group;
 }
 
+// A read may show a text longer than the keyboard may type: the limit grows to hold it and
+// shrinks back as the user shortens it, so nothing read is cut and nothing longer is typed.
+void fitLimit(QLineEdit *edit)
+{
+    edit->setMaxLength(std::max<int>(IdentityMaxLength, int(edit->text().size())));
+}
+
+void showUncut(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() == text)
+        return;
+    edit->setMaxLength(std::max<int>(IdentityMaxLength, int(text.size())));
+    edit->setText(text);
+}
+
+void takeEdits(QLineEdit *edit, QString &value, QObject *context)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, context, [edit] { fitLimit(edit); });
+    QObject::connect(edit, &QLineEdit::textChanged, context, [&value](const QString &text) { value = text; });
+}
+
 } // namespace
 
-ServiceTab::ServiceTab(QWidget *parent) : QWidget(parent)
+ServiceTab::ServiceTab(ServiceValues &values, QWidget *parent) : QWidget(parent), values_(values)
 {
     setObjectName(QStringLiteral("ServiceTab"));
     GroupBox1 = makeIdentityGroup("GroupBox1", QStringLiteral("Серийный номер"), Edit3, "Edit3", Button3,
@@ -66,6 +89,18 @@ ServiceTab::ServiceTab(QWidget *parent) : QWidget(parent)
         layout->addLayout(row);
     }
     layout->addStretch(1);
+
+    takeEdits(Edit3, values_.serial, this);
+    takeEdits(Edit4, values_.name, this);
+    values_.changed.listen([this] { showValues(); });
+}
+
+ServiceTab::~ServiceTab() { values_.changed.listen({}); }
+
+void ServiceTab::showValues()
+{
+    showUncut(Edit3, values_.serial);
+    showUncut(Edit4, values_.name);
 }
 
 } // namespace olmar

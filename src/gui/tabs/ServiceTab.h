@@ -2,6 +2,8 @@
 // The tab "Сервис": the unit's serial number and name with their read and write buttons,
 // and the modem parametrization, settings reset and archive erase buttons.
 
+#include "core/device/service/ServiceValues.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -13,7 +15,12 @@ namespace olmar {
 class ServiceTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ServiceTab(QWidget *parent = nullptr);
+    // Shows the values and puts the user's edits into them.
+    explicit ServiceTab(ServiceValues &values, QWidget *parent = nullptr);
+    ~ServiceTab() override;
+
+    // Shows the values again (they changed).
+    void showValues();
 
     QGroupBox *GroupBox1;  // "Серийный номер"
     QLineEdit *Edit3;      // serial number: at most 10 characters, digits only
@@ -26,6 +33,9 @@ public:
     QPushButton *Button15; // "Параметризировать модем"
     QPushButton *Button19; // "Очистить настройки"
     QPushButton *Button7;  // "Удалить архив"
+
+private:
+    ServiceValues &values_;
 };
 
 } // namespace olmar
