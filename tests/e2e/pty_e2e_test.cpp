@@ -70,6 +70,8 @@ private slots:
             QVERIFY2(QString::fromStdString(e.what()).startsWith(QStringLiteral("ReadFile function failed")),
                      e.what());
         }
+        QVERIFY(port.Connected()); // until the program closes it
+        port.Close();
         QVERIFY(!port.Connected());
     }
 };

@@ -153,8 +153,8 @@ private slots:
     void secondOpenOfSameDeviceFails_data();
     void secondOpenOfSameDeviceFails();
     void closedPortRaisesPortNotOpen();
-    void vanishedDeviceIsReportedOnce_data();
-    void vanishedDeviceIsReportedOnce();
+    void vanishedDeviceFailsUntilClosed_data();
+    void vanishedDeviceFailsUntilClosed();
     void writeEndsWhenItsTimeOutRunsOut();
 
     void sortPortNames_data();
@@ -382,7 +382,7 @@ void PortTest::closedPortRaisesPortNotOpen()
     QCOMPARE(pty.received(1, 100), QByteArray());
 }
 
-void PortTest::vanishedDeviceIsReportedOnce_data()
+void PortTest::vanishedDeviceFailsUntilClosed_data()
 {
     QTest::addColumn<bool>("eventsFirst");
     QTest::addColumn<bool>("byWrite");
@@ -392,7 +392,7 @@ void PortTest::vanishedDeviceIsReportedOnce_data()
     QTest::newRow("events, then write") << true << true;
 }
 
-void PortTest::vanishedDeviceIsReportedOnce()
+void PortTest::vanishedDeviceFailsUntilClosed()
 {
     QFETCH(bool, eventsFirst);
     QFETCH(bool, byWrite);
@@ -417,12 +417,19 @@ void PortTest::vanishedDeviceIsReportedOnce()
     QCOMPARE(error, byWrite ? QStringLiteral("WriteFile function failed (Error: 5)")
                             : QStringLiteral("ReadFile function failed (Error: 5)"));
     QCOMPARE(code, byWrite ? EComPort::WriteFailed : EComPort::ReadFailed);
-    QVERIFY(!port->Connected());
+    // The port stays a port until it is closed: every later read and write raises the
+    // failure again, so the disconnect and the keep-alive take their error paths.
+    QVERIFY(port->Connected());
 
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    QCOMPARE(errorOf([&] { port->Read(got, 70); }), QStringLiteral("Port Not Open"));
+    QCOMPARE(errorOf([&] { port->Read(got, 70); }), QStringLiteral("ReadFile function failed (Error: 5)"));
+    QCOMPARE(errorOf([&] { port->WriteStr(QStringLiteral("exit\r\n")); }),
+             QStringLiteral("WriteFile function failed (Error: 5)"));
+    QVERIFY(port->Connected());
     QCOMPARE(errorOf([&] { port->Close(); }), QString());
+    QVERIFY(!port->Connected());
+    QCOMPARE(errorOf([&] { port->Read(got, 70); }), QStringLiteral("Port Not Open"));
 }
 
 void PortTest::writeEndsWhenItsTimeOutRunsOut()

@@ -18,7 +18,7 @@ private slots:
     void readTakesAtMostCountAndLeavesTheRest();
     void clearBufferDropsOnlyWhatHasArrived();
     void portErrors();
-    void vanishedDeviceFailsOnceThenPortIsClosed();
+    void vanishedDeviceFailsUntilClosed();
     void factoryPortsShareTheFarSide();
 };
 
@@ -96,7 +96,7 @@ void SimPortTest::portErrors()
     QVERIFY(second.Connected());
 }
 
-void SimPortTest::vanishedDeviceFailsOnceThenPortIsClosed()
+void SimPortTest::vanishedDeviceFailsUntilClosed()
 {
     Fixture f;
     f.link.unit().failOn("register", Fault::Vanish);
@@ -105,6 +105,9 @@ void SimPortTest::vanishedDeviceFailsOnceThenPortIsClosed()
     f.clock.advance(100);
     QByteArray got;
     QCOMPARE(errorOf([&] { f.port.Read(got, 70); }), QString("ReadFile function failed (Error: 22)"));
+    QVERIFY(f.port.Connected()); // as the real port: a port until it is closed
+    QCOMPARE(errorOf([&] { f.port.WriteStr("exit\r\n"); }), QString("WriteFile function failed (Error: 22)"));
+    f.port.Close();
     QVERIFY(!f.port.Connected());
     QCOMPARE(errorOf([&] { f.port.Read(got, 70); }), QString("Port Not Open"));
 }

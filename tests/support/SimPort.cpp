@@ -50,7 +50,7 @@ void SimPort::requireOpen() const
 
 void SimPort::failVanished(EComPort::Code code, const QString &message)
 {
-    Close();
+    // As the real port: the object stays open, and every later read or write fails too.
     throw EComPort(code, message, hub_.vanishedError);
 }
 
@@ -80,6 +80,8 @@ void SimPort::ClearBuffer(bool input, bool output)
 {
     if (!open_)
         return;
+    if (hub_.link.vanished())
+        failVanished(EComPort::PurgeFailed, QStringLiteral("PurgeComm function failed"));
     hub_.log << QStringLiteral("ClearBuffer%1%2").arg(input ? " input" : "", output ? " output" : "");
     if (input)
         hub_.link.dropArrived(hub_.clock.elapsedMs());

@@ -10,6 +10,9 @@ Connection::Connection(Clock &clock, EventLog &log, Dialogs &dialogs, ComPortFac
     : clock_(clock), log_(log), dialogs_(dialogs), factory_(std::move(factory)),
       readers_([this] { return port_.get(); }, clock, log)
 {
+    // A precise timer: the next tick comes 10 s after the end of the last tick or
+    // operation, not up to half a second early.
+    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(KeepAliveIntervalMs);
 }
 

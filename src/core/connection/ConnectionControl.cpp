@@ -189,7 +189,9 @@ void ConnectionControl::Timer1Timer()
         log._Outlog(QStringLiteral("Ошибка открытия порта!"), clRed);
         runPending = false;
     }
-    if (runPending) {
+    // An operation that waited is dropped when the tick failed, but a disconnect the user
+    // asked for still runs: it ends the connection cleanly whatever state the link is in.
+    if (runPending || c_.pending.disconnect) {
         c_.keepAliveBusy = 0;
         if (c_.pending.operation) {
             {

@@ -53,7 +53,8 @@ void Readers::waitLoop(int time_otv, int chunk, QString &sOut, bool &rez, const 
     const QDateTime start = clock_.now();
     bool stop = false;
     while (!stop) {
-        clock_.sleepMs(kPassMs);
+        // The window keeps answering (repaints, accessibility) while the pass waits.
+        clock_.waitProcessingEvents(kPassMs);
         QByteArray bytes;
         openPort().Read(bytes, chunk);
         const QDateTime now = clock_.now();

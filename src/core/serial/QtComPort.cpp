@@ -124,13 +124,16 @@ void QtComPort::Open()
 void QtComPort::Close()
 {
     pendingFault_ = 0;
+    deviceFault_ = 0;
     if (serial_->isOpen())
         serial_->close();
 }
 
 bool QtComPort::Connected() const
 {
-    return serial_->isOpen() || pendingFault_ != 0;
+    // A port whose device failed stays a port until it is closed: the device is released,
+    // but every read and write raises the failure, so the program takes its error paths.
+    return serial_->isOpen() || pendingFault_ != 0 || deviceFault_ != 0;
 }
 
 void QtComPort::onError(QSerialPort::SerialPortError error)
@@ -157,16 +160,16 @@ void QtComPort::onError(QSerialPort::SerialPortError error)
 
 void QtComPort::raiseFault(EComPort::Code code, const QString &message)
 {
-    const int number = pendingFault_;
+    deviceFault_ = pendingFault_ != 0 ? pendingFault_ : deviceFault_;
     pendingFault_ = 0;
     if (serial_->isOpen())
         serial_->close();
-    throw EComPort(code, message, number);
+    throw EComPort(code, message, deviceFault_);
 }
 
 void QtComPort::checkOpen(EComPort::Code code, const QString &message)
 {
-    if (pendingFault_ != 0)
+    if (pendingFault_ != 0 || deviceFault_ != 0)
         raiseFault(code, message);
     if (!serial_->isOpen())
         throw EComPort(EComPort::PortNotOpen, QStringLiteral("Port Not Open"));

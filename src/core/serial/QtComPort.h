@@ -44,6 +44,7 @@ private:
     // Error number of a read or resource failure after which the device was closed;
     // 0 when there is none left to report.
     int pendingFault_ = 0;
+    int deviceFault_ = 0; // the device failed: every operation raises this until Close
     // errno as it was when Qt last reported an error.
     int lastErrno_ = 0;
 };
