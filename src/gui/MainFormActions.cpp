@@ -7,8 +7,11 @@
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
 #include "core/device/FullRead.h"
+#include "core/device/correctors/CorrectorsDetect.h"
 #include "core/device/correctors/CorrectorsRead.h"
+#include "core/device/correctors/CorrectorsWrite.h"
 #include "core/device/sensors/SensorsRead.h"
+#include "core/device/sensors/SensorsWrite.h"
 #include "core/device/settings/SettingsRead.h"
 
 #include <QComboBox>
@@ -47,6 +50,9 @@ void TForm1::makeOperationTable()
         {Button1, OperationId::ReadParamConnect, [this, &c] { ReadParamConnect(c, Device); }},
         {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
         {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
+        {Button10, OperationId::WriteSensors, [this, &c] { WriteSensors(c, Device.sensors); }},
+        {Button11, OperationId::WriteKorrector, [this, &c] { WriteKorrector(c, Device.correctors); }},
+        {Button16, OperationId::AutoDetect, [this, &c] { AutoDetect(c, Device.correctors); }},
     };
 }
 

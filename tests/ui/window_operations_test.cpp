@@ -191,7 +191,7 @@ private slots:
         QVERIFY(f.Timer1->isActive());
         QVERIFY(!f.RadioGroup1->isEnabled());
         QVERIFY(f.Button9->isEnabled());
-        QVERIFY(!f.Button16->isEnabled()); // offered once auto-detection is built
+        QVERIFY(f.Button16->isEnabled()); // auto-detection is offered on a modem connection
         QVERIFY(!f.Button15->isEnabled());
         QCOMPARE(w.requests().last(), QStringLiteral("group_info"));
 
