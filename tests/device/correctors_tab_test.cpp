@@ -26,6 +26,7 @@ private slots:
     void speedList_data();
     void speedList();
     void changedCellsAreBlue();
+    void serialTypedAndReturned();
 
 private:
     QLineEdit *editor() const;
@@ -211,6 +212,20 @@ void CorrectorsTabTest::changedCellsAreBlue()
     QCOMPARE(tab->cellColor(1, 1), std::nullopt);
     QCOMPARE(tab->cellColor(3, 1), std::nullopt);
     QCOMPARE(tab->cellColor(4, 0), std::nullopt);
+}
+
+void CorrectorsTabTest::serialTypedAndReturned()
+{
+    QTableWidget *g = tab->StringGrid2;
+    incell::clickOn(g->viewport(), g->visualItemRect(g->item(2, 2)).center());
+    QTest::keyClick(g, Qt::Key_F2);
+    QLineEdit *e = editor();
+    QVERIFY(e);
+    QTest::keyClicks(e, QStringLiteral("4711"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the table takes the editor's text once the key is handled
+    QCOMPARE(tab->cell(2, 2), QStringLiteral("4711"));
+    QCOMPARE(values.cell(2, 2), QStringLiteral("4711"));
 }
 
 QTEST_MAIN(CorrectorsTabTest)
