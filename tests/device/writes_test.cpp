@@ -368,7 +368,7 @@ private slots:
         QFETCH(Line, refusal);
         QFETCH(QString, stillSent);
         WriteFixture f;
-        setLevels(f.sensors, "ooo");
+        setLevels(f.sensors, "oooccc");
         if (edit == "alarm")
             f.sensors.setCell(SensorsValues::AlarmColumn, 3, QString()); // a list closed without a choice
         if (edit == "reaction")
