@@ -2,9 +2,10 @@
 // pseudo-terminal, in real time, with the real main window and the real serial port:
 //
 //  1. the connect over a direct line up to the end of the full read, the three tab reads
-//     ("Считать" on "Параметры устройства", "Датчики", "Корректоры") and the settings write
-//     of all 15 rows ("Записать" on "Параметры устройства"), each as a ratio of the measured
-//     time to its floor (median over several runs);
+//     ("Считать" on "Параметры устройства", "Датчики", "Корректоры"), the settings write of
+//     all 15 rows and the two tab writes ("Записать" on "Датчики", "Корректоры", with values
+//     edited before each run so that every run sends alike requests), each as a ratio of the
+//     measured time to its floor (median over several runs);
 //  2. the processor time the configurator uses during a dial that is never answered;
 //  3. the time and memory of 100 000 log lines through the pane and "Log.txt", and how long
 //     an append, a repaint and a page scroll of the pane take once it holds them.
@@ -28,6 +29,7 @@
 #include "core/connection/Readers.h"
 #include "core/serial/QtComPort.h"
 #include "core/connection/Dialogs.h"
+#include "core/device/DeviceValues.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
 
@@ -277,26 +279,71 @@ qint64 settingsFloorMs(qint64 phaseMs)
     return m.now();
 }
 
-qint64 sensorsFloorMs()
+// Ordinary requests one after the other, each read by Readotv (70 bytes a pass).
+qint64 exchangesFloorMs(const QStringList &requests)
 {
     FloorModel m(SimLink::Kind::Direct);
-    QStringList requests = {QStringLiteral("register"), QStringLiteral("ESTATSENS")};
-    for (int n = 1; n <= 6; ++n)
-        requests << QStringLiteral("Mask%1").arg(n);
-    requests << QStringLiteral("BATTERY") << QStringLiteral("LowAlarmWarning") << QStringLiteral("LowAlarmEvent")
-             << QStringLiteral("sample");
     for (const QString &r : requests)
         m.exchange(r + QStringLiteral("\r\n"), 70, FloorModel::ok());
     return m.now();
 }
 
+qint64 sensorsFloorMs()
+{
+    QStringList requests = {QStringLiteral("register"), QStringLiteral("ESTATSENS")};
+    for (int n = 1; n <= 6; ++n)
+        requests << QStringLiteral("Mask%1").arg(n);
+    requests << QStringLiteral("BATTERY") << QStringLiteral("LowAlarmWarning") << QStringLiteral("LowAlarmEvent")
+             << QStringLiteral("sample");
+    return exchangesFloorMs(requests);
+}
+
 qint64 correctorsFloorMs()
 {
-    FloorModel m(SimLink::Kind::Direct);
+    QStringList requests;
     for (const char *key : {"NAME_CORRECTOR", "SN_CORRECTOR", "VER_CORRECTOR", "BrInt", "ReadArchive"})
         for (int n = 1; n <= 3; ++n)
-            m.exchange(QString::fromLatin1(key) + QString::number(n) + QStringLiteral("\r\n"), 70, FloorModel::ok());
-    return m.now();
+            requests << QString::fromLatin1(key) + QString::number(n);
+    return exchangesFloorMs(requests);
+}
+
+// The writes: before each run the values are edited so that every run sends the same kind
+// of requests; the floor is that of the requests the run sends.
+
+// Sensor 1's alarm level and reaction differ from what was read, and so do the threshold,
+// its reaction and the period (whose read copies a write leaves as they are): "ESTATSENS=",
+// "Mask1=", "BATTERY", "LowAlarmWarning=", "LowAlarmEvent=", "sample=".
+QStringList editSensors(SensorsValues &tab)
+{
+    const bool opening = tab.SensorAlarmRead[1] == AlarmLevelNames.at(1);
+    tab.setCell(SensorsValues::AlarmColumn, 1, AlarmLevelNames.at(opening ? 0 : 1));
+    const int code = int((ReactionNames.indexOf(tab.SensorReactionRead[1]) + 1) % ReactionNames.size());
+    tab.setCell(SensorsValues::ReactionColumn, 1, ReactionNames.at(code));
+    tab.threshold = tab.LowAlarmWarningRead == QLatin1String("3.4") ? QStringLiteral("3.5") : QStringLiteral("3.4");
+    tab.thresholdReaction = ReactionNames.indexOf(tab.LowAlarmEventRead) == 2 ? 3 : 2;
+    tab.period = QString::number(tab.SampleRead == 20 ? 25 : 20);
+    tab.changed();
+    qint32 levels = 0;
+    for (int n = 1; n <= SensorsValues::SensorCount; ++n)
+        levels |= tab.cell(SensorsValues::AlarmColumn, n) == AlarmLevelNames.at(1) ? 1 << (n - 1) : 0;
+    return {QStringLiteral("ESTATSENS=%1").arg(levels), QStringLiteral("Mask1=%1").arg(code), QStringLiteral("BATTERY"),
+            QStringLiteral("LowAlarmWarning=") + tab.threshold, QStringLiteral("LowAlarmEvent=%1").arg(tab.thresholdReaction),
+            QStringLiteral("sample=") + tab.period};
+}
+
+// Connector X11's serial number, X10's speed and X15's start date differ from what was read:
+// "SN_CORRECTOR3=", "BrInt1=", "ReadArchive2=".
+QStringList editCorrectors(CorrectorsValues &tab, int run)
+{
+    const QString serial = QString::number(90000 + run);
+    const QString speed = tab.CorrectorSpeedRead[1] == QLatin1String("9600") ? QStringLiteral("19200") : QStringLiteral("9600");
+    const QString day = QStringLiteral("%1").arg(run % 28 + 1, 2, 10, QLatin1Char('0'));
+    tab.setCell(CorrectorsValues::SerialColumn, 3, serial);
+    tab.setCell(CorrectorsValues::SpeedColumn, 1, speed);
+    tab.setCell(CorrectorsValues::DateColumn, 2, day + QStringLiteral(".03.2024, 07:08:09"));
+    tab.changed();
+    return {QStringLiteral("SN_CORRECTOR3=") + serial, QStringLiteral("BrInt1=") + speed,
+            QStringLiteral("ReadArchive2=") + day + QStringLiteral(".03.2024 07:08:09")};
 }
 
 // The settings write with every row changed: key, the row, its value as the list shows it and
@@ -511,10 +558,13 @@ bool benchReads(const Options &o)
         std::function<void()> click;
         std::function<qint64(qint64 phaseMs)> floor;
         QString lastLine; // the operation's closing line, proof that it ran to its end
+        std::function<void(int run)> prepare = [](int) {};
     };
     // "Записать" is answered Yes; the reads ask nothing.
     w.dialogs.answerYes = true;
     int writeSet = 0;
+    QStringList writeRequests; // what the prepared write sends
+    DeviceValues &values = w.form->Device;
     const std::vector<TabRead> reads = {
         {QStringLiteral("settings_read_ratio"), [&w] { w.form->Button1->click(); }, settingsFloorMs,
          QStringLiteral("Считывание настроек завершено")},
@@ -532,6 +582,13 @@ bool benchReads(const Options &o)
              w.form->Button2->click();
          },
          [&writeSet](qint64) { return settingsWriteFloorMs(writeSet); }, QStringLiteral("Запись настроек завершена")},
+        {QStringLiteral("sensors_write_ratio"), [&w] { w.form->Button10->click(); },
+         [&](qint64) { return exchangesFloorMs(writeRequests); }, QStringLiteral("Перезапись параметров датчиков завершена."),
+         [&](int) { writeRequests = editSensors(values.sensors); }},
+        {QStringLiteral("correctors_write_ratio"), [&w] { w.form->Button11->click(); },
+         [&](qint64) { return exchangesFloorMs(writeRequests); },
+         QStringLiteral("Перезапись параметров опроса корректоров завершена."),
+         [&](int run) { writeRequests = editCorrectors(values.correctors, run); }},
     };
     // The settings read's flush ends on a whole-second boundary, so every run starts at the
     // same point of a second: 350 ms in, mid-way between two pass boundaries of the flush.
@@ -540,6 +597,7 @@ bool benchReads(const Options &o)
         RatioResult r;
         std::vector<double> floors;
         for (int run = 0; run < o.runs; ++run) {
+            read.prepare(run);
             settle();
             const int from = w.pane().lineCount();
             const qint64 phase = alignToPhase(kPhaseMs);
@@ -742,6 +800,12 @@ void printFloors()
     note(QStringLiteral("floor sensors read = 12 exchanges (register, ESTATSENS, Mask1-6, BATTERY, LowAlarmWarning, "
                         "LowAlarmEvent, sample) = %1 ms")
              .arg(sensorsFloorMs()));
+    note(QStringLiteral("floor sensors write = 6 exchanges (ESTATSENS=, Mask1=, BATTERY, LowAlarmWarning=, "
+                        "LowAlarmEvent=, sample=, the values edited before each run) = %1 ms")
+             .arg(exchangesFloorMs({"ESTATSENS=1", "Mask1=2", "BATTERY", "LowAlarmWarning=3.4", "LowAlarmEvent=2",
+                                    "sample=20"})));
+    note(QStringLiteral("floor correctors write = 3 exchanges (SN_CORRECTOR3=, BrInt1=, ReadArchive2=) = %1 ms")
+             .arg(exchangesFloorMs({"SN_CORRECTOR3=90000", "BrInt1=19200", "ReadArchive2=01.03.2024 07:08:09"})));
     note(QStringLiteral("floor correctors read = 15 exchanges (NAME_, SN_, VER_CORRECTOR, BrInt, ReadArchive x 3) = "
                         "%1 ms")
              .arg(correctorsFloorMs()));

@@ -8,8 +8,11 @@
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
 #include "core/device/FullRead.h"
+#include "core/device/correctors/CorrectorsDetect.h"
 #include "core/device/correctors/CorrectorsRead.h"
+#include "core/device/correctors/CorrectorsWrite.h"
 #include "core/device/sensors/SensorsRead.h"
+#include "core/device/sensors/SensorsWrite.h"
 #include "core/device/settings/SettingsRead.h"
 #include "core/device/settings/SettingsWrite.h"
 #include "gui/UDateTimeEdit.h"
@@ -67,6 +70,9 @@ void TForm1::makeOperationTable()
         {Button19, OperationId::ClearSettigs, [this, &c] { ClearSettigs(c, Device); }},
         {Button7, OperationId::ClearArchive, [&c] { ClearArchive(c); }},
         {Button15, OperationId::ParamModem, [&c] { ParamModem(c); }},
+        {Button10, OperationId::WriteSensors, [this, &c] { WriteSensors(c, Device.sensors); }},
+        {Button11, OperationId::WriteKorrector, [this, &c] { WriteKorrector(c, Device.correctors); }},
+        {Button16, OperationId::AutoDetect, [this, &c] { AutoDetect(c, Device.correctors); }},
     };
 }
 

@@ -181,6 +181,9 @@ void CorrectorsChecksTest::detectAnswer_data()
     QTest::newRow("short answer")
         << QStringLiteral("Detect\r\n---\r\n1: EK270, s/n 1, ver 2")
         << QList<DetectedCorrector>{noCorrector(), missing(), missing()};
+    QTest::newRow("stop marker after one connector")
+        << QStringLiteral("Detect\r\n1: EK270, s/n 1, ver 2\r\n[STOP CORRECTOR DETECT]\r\nX: a, s/n b, ver c\r\n")
+        << QList<DetectedCorrector>{corrector("EK270", "1", "2"), missing(), missing()};
     QTest::newRow("empty answer") << QString() << QList<DetectedCorrector>{missing(), missing(), missing()};
 }
 

@@ -1,6 +1,8 @@
 // The corrector table: layout, typing switched per column, the date mask of column 5, the
 // speed list laid over column 4 and the blue marking of changed values.
 
+#include "InCellChoice.h"
+
 #include "gui/tabs/CorrectorsTab.h"
 #include "gui/widgets/GridWidgets.h"
 
@@ -24,6 +26,7 @@ private slots:
     void speedList_data();
     void speedList();
     void changedCellsAreBlue();
+    void serialTypedAndReturned();
 
 private:
     QLineEdit *editor() const;
@@ -148,22 +151,31 @@ void CorrectorsTabTest::dateColumnKeepsFixedCharacters()
 
 void CorrectorsTabTest::speedList_data()
 {
+    using incell::Way;
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selected");
+    QTest::addColumn<Way>("way");
     QTest::addColumn<int>("choose");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("blue");
 
     // The read copy is "9600" in every case.
-    QTest::newRow("unknown speed, nothing chosen") << "115200" << -1 << -1 << "" << true;
-    QTest::newRow("same speed kept") << "9600" << 0 << -1 << "9600" << false;
-    QTest::newRow("other speed chosen") << "9600" << 0 << 1 << "19200" << true;
+    QTest::newRow("unknown speed, nothing chosen") << "115200" << -1 << Way::OpenClose << -1 << "" << true;
+    QTest::newRow("unknown speed, Escape") << "115200" << -1 << Way::Escape << 1 << "115200" << true;
+    QTest::newRow("same speed kept") << "9600" << 0 << Way::OpenClose << -1 << "9600" << false;
+    QTest::newRow("other speed clicked") << "9600" << 0 << Way::ClickItem << 1 << "19200" << true;
+    QTest::newRow("other speed with Return") << "9600" << 0 << Way::Return << 1 << "19200" << true;
+    QTest::newRow("arrows in the list, Tab") << "9600" << 0 << Way::ArrowsTab << 1 << "19200" << true;
+    QTest::newRow("arrows in the list, click elsewhere") << "9600" << 0 << Way::ArrowsClickElsewhere << 1 << "19200"
+                                                         << true;
+    QTest::newRow("arrows on the box, Escape") << "9600" << 0 << Way::ClosedEscape << 1 << "9600" << false;
 }
 
 void CorrectorsTabTest::speedList()
 {
     QFETCH(QString, text);
     QFETCH(int, selected);
+    QFETCH(incell::Way, way);
     QFETCH(int, choose);
     QFETCH(QString, after);
     QFETCH(bool, blue);
@@ -180,11 +192,9 @@ void CorrectorsTabTest::speedList()
     const QPoint corner = g->viewport()->mapTo(tab, cell.topLeft());
     QCOMPARE(box->geometry(), QRect(corner + QPoint(1, 1), cell.size() + QSize(1, 1)));
 
-    box->showPopup();
-    if (choose >= 0)
-        box->setCurrentIndex(choose);
-    box->hidePopup();
+    incell::choose(box, way, choose, tab->Button8);
     QCOMPARE(tab->cell(4, row), after);
+    QCOMPARE(values.cell(4, row), after);
     QCOMPARE(tab->isBlue(4, row), blue);
     QVERIFY(!box->isVisible());
     QVERIFY(g->hasFocus());
@@ -205,6 +215,20 @@ void CorrectorsTabTest::changedCellsAreBlue()
     QCOMPARE(tab->cellColor(1, 1), std::nullopt);
     QCOMPARE(tab->cellColor(3, 1), std::nullopt);
     QCOMPARE(tab->cellColor(4, 0), std::nullopt);
+}
+
+void CorrectorsTabTest::serialTypedAndReturned()
+{
+    QTableWidget *g = tab->StringGrid2;
+    incell::clickOn(g->viewport(), g->visualItemRect(g->item(2, 2)).center());
+    QTest::keyClick(g, Qt::Key_F2);
+    QLineEdit *e = editor();
+    QVERIFY(e);
+    QTest::keyClicks(e, QStringLiteral("4711"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the table takes the editor's text once the key is handled
+    QCOMPARE(tab->cell(2, 2), QStringLiteral("4711"));
+    QCOMPARE(values.cell(2, 2), QStringLiteral("4711"));
 }
 
 QTEST_MAIN(CorrectorsTabTest)

@@ -3,6 +3,7 @@
 // the read copies and Panel4, and how each read ends on a closed port, a missing answer, a
 // lost carrier and a value that is no number.
 
+#include "DeviceFixture.h"
 #include "ScriptedDialogs.h"
 #include "SimLink.h"
 #include "SimPort.h"
@@ -22,70 +23,9 @@ using namespace olmar;
 using namespace olmartest;
 using sim::Fault;
 
-using Lines = QList<std::pair<QString, TColor>>;
-Q_DECLARE_METATYPE(Lines)
-
 namespace {
 
-const QString LostCarrier = QStringLiteral("Соединение прервано! Модем положил трубку!");
-
-struct Fixture {
-    Fixture()
-        : log(clock, dir.path()), hub(link, clock),
-          connection(clock, log, dialogs, hub.factory())
-    {
-        device.setPanel4Caption = [this](const QString &caption) {
-            panel4 = caption;
-            ++panel4Sets;
-        };
-        connection.newPort().Open();
-        // What the tabs and the timer look like while the read waits for the unit.
-        clock.onAdvance([this](qint64) {
-            tabsDisabledDuring = tabsDisabledDuring || connection.state().tabsLocked;
-            timerRanDuring = timerRanDuring || connection.Timer1.isActive();
-        });
-    }
-
-    sim::SimUnit &unit() { return link.unit(); }
-
-    void closePort() { connection.releasePort(); }
-
-    void readSettings() { ReadParamConnect(connection, device); }
-    void readSensors() { ReadSensors(connection, sensors); }
-    void readCorrectors() { ReadKorrector(connection, correctors); }
-    bool readAll()
-    {
-        return ReadAllParam(connection, device);
-    }
-
-    Lines logLines() const
-    {
-        Lines lines;
-        for (int i = 1; i < log.lines().lineCount(); ++i)
-            lines.append({log.lines().lineText(i).mid(10), log.lines().lineColor(i)});
-        return lines;
-    }
-    QStringList requests() const { return link.requests(); }
-
-    QTemporaryDir dir;
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    EventLog log;
-    sim::SimLink link;
-    SimPortHub hub;
-    Connection connection;
-    DeviceValues device;
-    SettingsValues &settings = device.settings;
-    SensorsValues &sensors = device.sensors;
-    CorrectorsValues &correctors = device.correctors;
-    DeviceIdentity &identity = device.identity;
-    bool &FullReadOk = device.FullReadOk;
-    QTimer &Timer1 = connection.Timer1;
-    QString panel4 = QStringLiteral("(untouched)");
-    int panel4Sets = 0;
-    bool tabsDisabledDuring = false;
-    bool timerRanDuring = false;
-};
+using Fixture = DeviceFixture;
 
 // A "header" answer the reader takes as complete: the given lines, then the six sensor lines,
 // long enough and ended by CR LF.

@@ -1,5 +1,8 @@
-// The sensor table: its layout, the lists laid over the alarm level and reaction cells, and
-// the blue marking of values that differ from what the unit last reported.
+// The sensor table: its layout, the lists laid over the alarm level and reaction cells with
+// every usual way of choosing from them, and the blue marking of values that differ from
+// what the unit last reported.
+
+#include "InCellChoice.h"
 
 #include "gui/tabs/SensorsTab.h"
 #include "gui/widgets/GridWidgets.h"
@@ -23,6 +26,8 @@ private slots:
     void listLaidOverTheCell();
     void closingTheList_data();
     void closingTheList();
+    void choosingFromTheList_data();
+    void choosingFromTheList();
     void leavingTheListTakesTheSelection();
     void changedCellsAreBlue();
     void pollingPeriodTakesDigitsOnly();
@@ -151,15 +156,67 @@ void SensorsTabTest::closingTheList()
     tab->setCell(col, row, text);
     tab->StringGrid1->setCurrentCell(row, col);
     InCellComboBox *box = col == 2 ? tab->ComboBox2 : tab->ComboBox3;
-    box->showPopup();
     if (choose >= 0)
-        box->setCurrentIndex(choose);
-    box->hidePopup();
+        incell::choose(box, incell::Way::Return, choose, tab->Edit5);
+    else
+        incell::choose(box, incell::Way::OpenClose, -1, tab->Edit5);
 
     QCOMPARE(tab->cell(col, row), after);
     QCOMPARE(tab->isBlue(col, row), blue);
     QVERIFY(!box->isVisible());
     QVERIFY(tab->StringGrid1->hasFocus());
+}
+
+void SensorsTabTest::choosingFromTheList_data()
+{
+    using incell::Way;
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("after");
+
+    const QString closing = AlarmLevelNames.at(0);
+    const QString opening = AlarmLevelNames.at(1);
+    QTest::newRow("click on the item") << 2 << closing << Way::ClickItem << 1 << opening;
+    QTest::newRow("Return") << 2 << closing << Way::Return << 1 << opening;
+    QTest::newRow("arrows in the open list, Tab") << 2 << closing << Way::ArrowsTab << 1 << opening;
+    QTest::newRow("arrows in the open list, click elsewhere") << 2 << closing << Way::ArrowsClickElsewhere << 1 << opening;
+    QTest::newRow("arrows on the closed box, Tab") << 2 << closing << Way::ClosedArrowsTab << 1 << opening;
+    QTest::newRow("arrows on the closed box, click elsewhere") << 2 << closing << Way::ClosedArrowsClick << 1 << opening;
+    QTest::newRow("arrows on the closed box, Return") << 2 << closing << Way::ClosedReturn << 1 << opening;
+    QTest::newRow("Escape in the open list") << 2 << closing << Way::Escape << 1 << closing;
+    QTest::newRow("Escape on the closed box") << 2 << closing << Way::ClosedEscape << 1 << closing;
+    QTest::newRow("Escape keeps a text that names no item") << 2 << "Обрыв" << Way::Escape << 1 << "Обрыв";
+    QTest::newRow("reaction: click on the last item") << 3 << ReactionNames.at(0) << Way::ClickItem << 3
+                                                       << ReactionNames.at(3);
+    QTest::newRow("reaction: Return on an empty cell") << 3 << "" << Way::Return << 2 << ReactionNames.at(2);
+    QTest::newRow("reaction: Escape") << 3 << ReactionNames.at(1) << Way::Escape << 3 << ReactionNames.at(1);
+}
+
+void SensorsTabTest::choosingFromTheList()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(incell::Way, way);
+    QFETCH(int, item);
+    QFETCH(QString, after);
+
+    const int row = 4;
+    tab->setCell(col, row, text);
+    (col == 2 ? values.SensorAlarmRead : values.SensorReactionRead)[row] = text;
+    QTableWidget *g = tab->StringGrid1;
+    incell::clickOn(g->viewport(), g->visualItemRect(g->item(row, col)).center());
+    InCellComboBox *box = col == 2 ? tab->ComboBox2 : tab->ComboBox3;
+    QVERIFY(box->hasFocus());
+    incell::choose(box, way, item, tab->Edit5);
+
+    QCOMPARE(tab->cell(col, row), after);
+    QCOMPARE(values.cell(col, row), after);
+    QCOMPARE(tab->isBlue(col, row), after != text);
+    QVERIFY(!box->isVisible());
+    // Only the cells of the list change; a click elsewhere goes on to its control.
+    QCOMPARE(tab->cell(col == 2 ? 3 : 2, row), QString());
 }
 
 void SensorsTabTest::leavingTheListTakesTheSelection()

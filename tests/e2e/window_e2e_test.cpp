@@ -1,7 +1,9 @@
 // End to end with the real window, the real port and the olmar7-sim program on a
-// pseudo-terminal, in real time: connect, full read, sensor read, keep-alive, disconnect,
-// and what the simulator received, byte for byte.
+// pseudo-terminal, in real time: connect, full read, sensor read, keep-alive, the writes of
+// the sensors and correctors tabs read back, disconnect, and what the simulator received,
+// byte for byte.
 
+#include "InCellChoice.h"
 #include "ScriptedDialogs.h"
 #include "SimProcess.h"
 #include "core/connection/Clock.h"
@@ -16,6 +18,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <QFile>
 #include <QLineEdit>
@@ -63,6 +67,21 @@ QByteArray resetRequests()
     for (int n = 1; n <= 6; ++n)
         r += "Mask" + QByteArray::number(n) + "=0\r\n";
     return r + "SELDEVICE=0\r\nBrInt1=19200\r\nBrInt2=19200\r\nBrInt3=19200\r\nDefaultDev=\r\n";
+}
+
+QByteArray correctorRequests()
+{
+    QByteArray r;
+    for (const char *key : {"NAME_CORRECTOR", "SN_CORRECTOR", "VER_CORRECTOR", "BrInt", "ReadArchive"})
+        for (int n = 1; n <= 3; ++n)
+            r += key + QByteArray::number(n) + "\r\n";
+    return r;
+}
+
+// Clicks the cell (col, row) of a table.
+void clickCell(QTableWidget *grid, int col, int row)
+{
+    incell::clickOn(grid->viewport(), grid->visualItemRect(grid->item(row, col)).center());
 }
 
 struct Session {
@@ -230,6 +249,66 @@ private slots:
         QVERIFY(f.RadioGroup1->isEnabled());
         QCOMPARE(s.received(), "AT+CREG?\r\nATE0\r\nATD89001234567\r\ngroup_info\r\n" + sensorRequests()
                                    + "date\r\nexit\r\n");
+        QVERIFY(s.dialogs.shown.empty());
+    }
+
+    void writesReadBack()
+    {
+        Session s;
+        if (!s.start(QStringLiteral("line"), {}))
+            QSKIP("olmar7-sim is not available");
+        TForm1 &f = *s.form;
+        f.resize(1000, 760);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(f.Button12, Qt::LeftButton);
+        QVERIFY(f.connection().portIsOpen());
+
+        // Sensors: sensor 1 opens on alarm, sensor 3 has no reaction, threshold 3,5.
+        f.PageControl1->setCurrentWidget(f.TabSensors);
+        SensorsTab &sensors = *f.TabSensors;
+        clickCell(sensors.StringGrid1, 2, 1);
+        incell::choose(sensors.ComboBox2, incell::Way::Return, 1, sensors.Edit5);
+        clickCell(sensors.StringGrid1, 3, 3);
+        incell::choose(sensors.ComboBox3, incell::Way::ClickItem, 0, sensors.Edit5);
+        QTest::keyClick(sensors.Edit5, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(sensors.Edit5, QStringLiteral("3,5"));
+        QTest::mouseClick(f.Button10, Qt::LeftButton);
+
+        // Correctors: connector X10 polled at 19200, serial number 555 for X11.
+        f.PageControl1->setCurrentWidget(f.TabCorrectors);
+        CorrectorsTab &correctors = *f.TabCorrectors;
+        clickCell(correctors.StringGrid2, 4, 1);
+        incell::choose(correctors.ComboBox5, incell::Way::ClickItem, 1, correctors.Button8);
+        clickCell(correctors.StringGrid2, 2, 3);
+        QTest::keyClick(correctors.StringGrid2, Qt::Key_F2);
+        QLineEdit *editor = correctors.StringGrid2->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor && editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("555"));
+        clickCell(correctors.StringGrid2, 1, 3); // leaving the cell takes the typed text
+        QCOMPARE(correctors.cell(2, 3), QStringLiteral("555"));
+        QTest::mouseClick(f.Button11, Qt::LeftButton);
+
+        // Read back: the new values, drawn black.
+        QTest::mouseClick(f.Button8, Qt::LeftButton);
+        f.PageControl1->setCurrentWidget(f.TabSensors);
+        QTest::mouseClick(f.Button9, Qt::LeftButton);
+        QCOMPARE(sensors.cell(2, 1), QStringLiteral("Размыкание"));
+        QCOMPARE(sensors.cell(3, 3), QStringLiteral("Нет реакции"));
+        QCOMPARE(sensors.Edit5->text(), QStringLiteral("3.5"));
+        QCOMPARE(correctors.cell(4, 1), QStringLiteral("19200"));
+        QCOMPARE(correctors.cell(2, 3), QStringLiteral("555"));
+        for (const auto &[col, row] : {std::pair{2, 1}, std::pair{3, 3}})
+            QVERIFY(!sensors.isBlue(col, row));
+        for (const auto &[col, row] : {std::pair{4, 1}, std::pair{2, 3}})
+            QVERIFY(!correctors.isBlue(col, row));
+        for (int i = 0; i < f.LogRichEdit->lineCount(); ++i)
+            QVERIFY2(f.LogRichEdit->lineColor(i) != clRed, qPrintable(f.LogRichEdit->lineText(i)));
+
+        f.Button14Click();
+        QCOMPARE(s.received(), "group_info\r\nESTATSENS=1\r\nMask3=0\r\nBATTERY\r\nLowAlarmWarning=3.5\r\n"
+                               "SN_CORRECTOR3=555\r\nBrInt1=19200\r\n"
+                                   + correctorRequests() + sensorRequests() + "exit\r\n");
         QVERIFY(s.dialogs.shown.empty());
     }
 };

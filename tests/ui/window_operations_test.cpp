@@ -1,7 +1,8 @@
 // The main window's buttons on the virtual clock against the simulated unit: the connect
 // attempt's settings and errors, the three tab reads and the modem connection with its
-// keep-alive, as a user drives them.
+// keep-alive, the two tab writes and the corrector auto-detection, as a user drives them.
 
+#include "InCellChoice.h"
 #include "ScriptedDialogs.h"
 #include "SimLink.h"
 #include "SimPort.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -191,7 +193,7 @@ private slots:
         QVERIFY(f.Timer1->isActive());
         QVERIFY(!f.RadioGroup1->isEnabled());
         QVERIFY(f.Button9->isEnabled());
-        QVERIFY(!f.Button16->isEnabled()); // offered once auto-detection is built
+        QVERIFY(f.Button16->isEnabled()); // auto-detection is offered on a modem connection
         QVERIFY(!f.Button15->isEnabled());
         QCOMPARE(w.requests().last(), QStringLiteral("group_info"));
 
@@ -223,6 +225,55 @@ private slots:
         QVERIFY(f.Button12->isEnabled());
         QVERIFY(f.CmbComNum->isEnabled());
         QVERIFY(f.ComboBox1->isEnabled());
+    }
+
+    void writesAndDetectionOnAModemConnection()
+    {
+        Window w(SimLink::Kind::Modem);
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=gsm\r\nPhone=89001234567\r\n");
+        TForm1 &f = w.open();
+        f.resize(1000, 760);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(f.Button12, Qt::LeftButton);
+        QVERIFY(f.connection().modemConnected);
+        w.requests();
+
+        // The sensors tab: a reaction chosen from its list, the threshold typed anew.
+        f.PageControl1->setCurrentWidget(f.TabSensors);
+        QTableWidget *g1 = f.TabSensors->StringGrid1;
+        incell::clickOn(g1->viewport(), g1->visualItemRect(g1->item(2, 3)).center());
+        incell::choose(f.TabSensors->ComboBox3, incell::Way::ClickItem, 2, f.TabSensors->Edit5);
+        QTest::keyClick(f.TabSensors->Edit5, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.TabSensors->Edit5, QStringLiteral("3,4"));
+        w.newLines();
+        QTest::mouseClick(f.Button10, Qt::LeftButton);
+        QCOMPARE(w.requests(), (QStringList{"Mask2=2", "BATTERY", "LowAlarmWarning=3.4"}));
+        QCOMPARE(w.newLines().last(), QStringLiteral("Перезапись параметров датчиков завершена."));
+        QVERIFY(!f.TabSensors->isBlue(3, 2));
+        QVERIFY(f.Button10->isEnabled());
+
+        // The correctors tab: a speed chosen with the keys, then the auto-detection.
+        f.PageControl1->setCurrentWidget(f.TabCorrectors);
+        QTableWidget *g2 = f.TabCorrectors->StringGrid2;
+        incell::clickOn(g2->viewport(), g2->visualItemRect(g2->item(1, 4)).center());
+        incell::choose(f.TabCorrectors->ComboBox5, incell::Way::Return, 1, f.TabCorrectors->Button8);
+        QVERIFY(f.TabCorrectors->isBlue(4, 1));
+        QTest::mouseClick(f.Button11, Qt::LeftButton);
+        QCOMPARE(w.requests(), QStringList{QStringLiteral("BrInt1=19200")});
+        QVERIFY(!f.TabCorrectors->isBlue(4, 1));
+
+        w.link.unit().setDetectionResult({"[START]", "X10: TC215, s/n 777, ver 3.1", "X15: ---", ""});
+        QTest::mouseClick(f.Button16, Qt::LeftButton);
+        QCOMPARE(w.requests(), QStringList{QStringLiteral("CORRECTOR_DETECT")});
+        QCOMPARE(f.TabCorrectors->cell(1, 1), QStringLiteral("TC215"));
+        QCOMPARE(f.TabCorrectors->cell(2, 1), QStringLiteral("777"));
+        QVERIFY(f.TabCorrectors->isBlue(2, 1)); // the next write sends the detected number
+        QCOMPARE(f.TabCorrectors->cell(1, 2), QStringLiteral("-----"));
+        QCOMPARE(w.newLines().last(), QStringLiteral("Корректоры определены."));
+        QVERIFY(f.Timer1->isActive());
+        QVERIFY(f.Button16->isEnabled());
+        QVERIFY(w.dialogs.shown.empty());
     }
 };
 

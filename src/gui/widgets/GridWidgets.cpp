@@ -8,11 +8,15 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QHeaderView>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTableWidget>
+
+#include <utility>
 
 namespace olmar {
 
@@ -201,13 +205,89 @@ InCellComboBox *newInCellComboBox(const char *name, const QStringList &items, QW
     return box;
 }
 
+InCellComboBox::InCellComboBox(QWidget *parent) : QComboBox(parent)
+{
+    view()->installEventFilter(this);
+}
+
+void InCellComboBox::showPopup()
+{
+    cancelling_ = false;
+    keyHighlighted_ = false;
+    QComboBox::showPopup();
+}
+
 void InCellComboBox::hidePopup()
 {
     // Qt also calls this when no list is shown; only a list that was open closes up.
     const bool wasOpen = view() && view()->isVisible();
+    const bool cancelled = std::exchange(cancelling_, false);
+    if (wasOpen && !cancelled && std::exchange(keyHighlighted_, false) && view()->currentIndex().isValid())
+        setCurrentIndex(view()->currentIndex().row());
+    keyHighlighted_ = false;
     QComboBox::hidePopup();
-    if (wasOpen)
+    if (!wasOpen)
+        return;
+    // A click on an item and Return close the list first and make the item current only
+    // afterwards, so the closing is reported once that has happened.
+    QMetaObject::invokeMethod(
+        this,
+        [this, cancelled] {
+            if (cancelled)
+                emit this->cancelled();
+            else
+                emit closedUp();
+        },
+        Qt::QueuedConnection);
+}
+
+bool InCellComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != view())
+        return QComboBox::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Cancel)) {
+            cancelling_ = true;
+        } else if (event->type() == QEvent::KeyPress) {
+            switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                keyHighlighted_ = true;
+                hidePopup();
+                return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                keyHighlighted_ = true;
+                break;
+            default:
+                break;
+            }
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        keyHighlighted_ = false; // an item under the pointer is not chosen until clicked
+    }
+    return false;
+}
+
+void InCellComboBox::keyPressEvent(QKeyEvent *event)
+{
+    // On the closed box: Escape gives up, Return takes the current item.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        emit cancelled();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
         emit closedUp();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void InCellComboBox::focusOutEvent(QFocusEvent *event)
@@ -226,6 +306,7 @@ InCellList::InCellList(QTableWidget *grid, InCellComboBox *box, QWidget *holder)
 {
     box_->setEditable(false);
     box_->hide();
+    connect(box_, &InCellComboBox::cancelled, this, &InCellList::cancel);
 }
 
 void InCellList::layOver(int col, int row)
@@ -259,6 +340,15 @@ void InCellList::takeBack()
     const QString text = box_->currentIndex() >= 0 ? box_->itemText(box_->currentIndex()) : QString();
     if (QTableWidgetItem *item = grid_->item(row_, col_))
         item->setText(text);
+    box_->hide();
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void InCellList::cancel()
+{
+    if (!active_)
+        return;
+    active_ = false;
     box_->hide();
     grid_->setFocus(Qt::OtherFocusReason);
 }

@@ -115,20 +115,31 @@ protected:
     static QLineEdit *newLineEditor(QWidget *parent, const QString &editMask);
 };
 
-// A drop-down list that reports when its list closes (closedUp) and when it loses the
-// keyboard focus to another control (exited); opening its own list is not a focus loss.
+// A drop-down list that reports when its list closes (closedUp), when it loses the keyboard
+// focus to another control (exited) and when the user gives up with Escape (cancelled);
+// opening its own list is not a focus loss. Every usual way of choosing makes the choice the
+// current item before closedUp comes: a click on an item of the open list, Return, arrows in
+// the open list followed by Tab or by a click elsewhere, and arrows on the closed box.
 class InCellComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit InCellComboBox(QWidget *parent = nullptr);
+    void showPopup() override;
     void hidePopup() override;
 
 signals:
     void closedUp();
     void exited();
+    void cancelled();
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool cancelling_ = false;     // Escape closes the open list
+    bool keyHighlighted_ = false; // the open list's highlighted item was moved with the keys
 };
 
 // An InCellComboBox with the object name and items, 21 pixels high: the tables that use one
@@ -152,6 +163,8 @@ public:
     // laid over, hides the box and gives the focus back to the table. Does nothing while
     // the box is not laid over a cell.
     void takeBack();
+    // Hides the box and gives the focus back to the table; the cell keeps its text.
+    void cancel();
 
     bool isActive() const { return active_; }
     InCellComboBox *box() const { return box_; }

@@ -85,7 +85,9 @@ DetectedCorrector detectedCorrector(const QString &line)
 
 QList<DetectedCorrector> detectedCorrectors(const QString &answer)
 {
-    const QStringList lines = splitAnswerLines(answer);
+    // The stop marker closes the answer: its line and what follows describe no connector.
+    const qsizetype stop = answer.indexOf(QLatin1String("[STOP CORRECTOR DETECT]"), 0, Qt::CaseInsensitive);
+    const QStringList lines = splitAnswerLines(stop < 0 ? answer : answer.left(stop));
     QList<DetectedCorrector> connectors;
     for (int n = 1; n <= 3; ++n)
         connectors.append(n < lines.size() ? detectedCorrector(lines.at(n)) : DetectedCorrector());

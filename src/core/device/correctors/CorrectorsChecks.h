@@ -47,7 +47,9 @@ struct DetectedCorrector {
 DetectedCorrector detectedCorrector(const QString &line);
 
 // Connectors 1 to 3 from the answer's second to fourth LF-ended lines; the first line is a
-// heading and is never used. Always three entries.
+// heading and is never used. Lines from the stop marker "[STOP CORRECTOR DETECT]" on are not
+// connector lines: an answer that stops early leaves the last connectors Missing. Always
+// three entries.
 QList<DetectedCorrector> detectedCorrectors(const QString &answer);
 
 // Red line for a Malformed or Missing connector's line.

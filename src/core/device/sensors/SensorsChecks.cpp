@@ -43,6 +43,13 @@ CheckedText reactionCodeToSend(int sensor, const QString &name)
                                 + QString::number(sensor) + QStringLiteral("]!"));
 }
 
+CheckedText thresholdReactionToSend(int index)
+{
+    if (index >= 0 && index < ReactionNames.size())
+        return CheckedText::accepted(QString::number(index));
+    return CheckedText::refused(QStringLiteral("Не выбрана реакция при достижении порогового напряжения!"));
+}
+
 QString generalNumberText(double value)
 {
     if (value == 0)

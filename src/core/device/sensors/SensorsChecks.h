@@ -28,6 +28,11 @@ AlarmMask alarmLevelMask(const QStringList &levels); // levels[0] is sensor 1
 // reaction is refused with "Введена некорректная реакция на срабатывание [Датчик" + n + "]!".
 CheckedText reactionCodeToSend(int sensor, const QString &name);
 
+// The index sent after "LowAlarmEvent=": the selected reaction at the threshold. No item
+// selected (index -1) is refused with "Не выбрана реакция при достижении порогового
+// напряжения!" rather than sending -1.
+CheckedText thresholdReactionToSend(int index);
+
 // The threshold voltage field against its read copy, in the order the write tests them.
 struct Threshold {
     enum Outcome { Invalid, Unchanged, Send };

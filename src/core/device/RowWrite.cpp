@@ -1,0 +1,37 @@
+#include "core/device/RowWrite.h"
+
+#include "core/connection/Connection.h"
+
+namespace olmar {
+
+QString writeRequest(const QString &key, const QString &value)
+{
+    return key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+}
+
+ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
+{
+    ColumnWriteResult result;
+    for (int n = 1; n <= column.rows; ++n) {
+        if (!column.changed(n))
+            continue;
+        result.changed = true;
+        const CheckedText value = column.value(n);
+        if (!value.ok) {
+            if (!value.message.isEmpty())
+                c.log()._Outlog(value.message, clRed);
+            continue;
+        }
+        const auto answer =
+            c.exchange(writeRequest(column.key + QString::number(n), value.text), column.time_otv, column.failure(n));
+        if (answer.carrierLost) {
+            result.carrierLost = true;
+            return result;
+        }
+        if (answer.ok)
+            column.accepted(n, value.text);
+    }
+    return result;
+}
+
+} // namespace olmar
