@@ -49,6 +49,8 @@ public:
 
     // The device disappears: nothing more arrives and nothing more is taken.
     void vanish();
+    // The device is back (the adapter plugged in again): a new opening talks to the unit.
+    void reappear() { vanished_ = false; }
     bool vanished() const { return vanished_; }
 
 private:

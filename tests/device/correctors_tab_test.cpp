@@ -128,8 +128,9 @@ void CorrectorsTabTest::dateColumnKeepsFixedCharacters_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("full date and time") << "01022026103000" << "01.02.2026, 10:30:00";
-    QTest::newRow("date only") << "01022026" << "01.02.2026,   :  :  ";
-    QTest::newRow("letters are not taken") << "0x1" << "01.  .    ,   :  :  ";
+    // Every digit is required: a half-filled date is not taken, the cell keeps its value.
+    QTest::newRow("date only") << "01022026" << "12.12.2025, 00:00:00";
+    QTest::newRow("letters are not taken") << "0x1" << "12.12.2025, 00:00:00";
 }
 
 void CorrectorsTabTest::dateColumnKeepsFixedCharacters()

@@ -125,14 +125,15 @@ void SettingsTabTest::typingThroughTheEditor_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("stored");
 
-    // Fixed characters stay, unfilled positions are blanks.
-    QTest::newRow("time, four digits") << 6 << "1230" << "12:30:  ";
+    // Fixed characters stay; every digit of a mask must be typed, so a half-filled value is
+    // not taken and the row keeps what it had ("99").
+    QTest::newRow("time, four digits") << 6 << "1230" << "99";
     QTest::newRow("time, full") << 8 << "235959" << "23:59:59";
     QTest::newRow("time, emptied") << 6 << "" << "00:00:00";
     QTest::newRow("phone, full") << 10 << "9161234567" << "8-9161234567";
-    QTest::newRow("phone, three digits") << 12 << "916" << "8-916       ";
+    QTest::newRow("phone, three digits") << 12 << "916" << "99";
     QTest::newRow("phone, emptied") << 11 << "" << "";
-    QTest::newRow("phone, plus does not fit the mask") << 10 << "+7" << "8-7         ";
+    QTest::newRow("phone, plus does not fit the mask") << 10 << "+7" << "99";
     QTest::newRow("length, letters discarded") << 7 << "1a5b" << "15";
     QTest::newRow("length, emptied") << 9 << "" << "0";
     QTest::newRow("free text") << 0 << "internet.mts.ru" << "internet.mts.ru";

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +151,7 @@ private slots:
     void openStartsEmptyAndClearBufferDiscards();
     void openFailures_data();
     void openFailures();
+    void portLockedByAnotherProgramIsBusy();
     void secondOpenOfSameDeviceFails_data();
     void secondOpenOfSameDeviceFails();
     void closedPortRaisesPortNotOpen();
@@ -354,6 +356,30 @@ void PortTest::secondOpenOfSameDeviceFails()
     first->Close();
     QCOMPARE(errorOf([&] { second->Open(); }), QString());
     QVERIFY(second->Connected());
+}
+
+void PortTest::portLockedByAnotherProgramIsBusy()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    // Another program's open of the device with its advisory lock (the lock belongs to that
+    // open, so this process's own later open meets it as another program would).
+    const int other = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    auto port = portOn(pty.slavePath());
+    EComPort::Code code = EComPort::PortNotOpen;
+    QCOMPARE(errorOf([&] { port->Open(); }, &code), QStringLiteral("Unable to open com port (Error: %1)").arg(EBUSY));
+    QCOMPARE(code, EComPort::OpenFailed);
+    QVERIFY(!port->Connected());
+    ::close(other); // the other program ends: the port is free
+    QCOMPARE(errorOf([&] { port->Open(); }), QString());
+    // And while this program holds it, the lock stops the other program.
+    const int later = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    if (later >= 0) { // the exclusive open may already refuse it
+        QVERIFY(::flock(later, LOCK_EX | LOCK_NB) != 0);
+        ::close(later);
+    }
 }
 
 void PortTest::closedPortRaisesPortNotOpen()

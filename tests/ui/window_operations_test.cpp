@@ -211,6 +211,75 @@ private slots:
         QVERIFY(!w.link.received().contains("ATH"));
     }
 
+    // The device vanishes during each tab's read: the read ends with the port error, the
+    // disconnect reports the port error and leaves the window not connected, and a new
+    // connect to the same device works without a restart.
+    void vanishedDeviceLeavesTheWindowUsable_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("settings read") << "Button1" << "header";
+        QTest::newRow("sensors read") << "Button9" << "register";
+        QTest::newRow("correctors read") << "Button8" << "NAME_CORRECTOR1";
+    }
+    void vanishedDeviceLeavesTheWindowUsable()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        TForm1 &f = w.open();
+        f.Button12->click();
+        QVERIFY(f.Button14->isEnabled());
+        w.link.unit().failOn(key, sim::Fault::Vanish, 1);
+        f.findChild<QPushButton *>(button)->click();
+        QCOMPARE(w.dialogs.shown.back().kind, QStringLiteral("error"));
+        QVERIFY(w.dialogs.shown.back().text.contains(QStringLiteral("function failed")));
+        w.newLines();
+
+        f.Button14->click();
+        QCOMPARE(w.newLines(), (QStringList{QStringLiteral("Завершение соединения..."),
+                                             QStringLiteral("Ошибка открытия порта!")}));
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(!f.Button14->isEnabled());
+        QVERIFY(!f.Button9->isEnabled());
+        QVERIFY(f.CmbComNum->isEnabled());
+
+        w.link.reappear();
+        f.Button12->click();
+        QVERIFY(f.Button14->isEnabled());
+        QVERIFY(f.Device.FullReadOk);
+    }
+
+    // On a modem connection the keep-alive reports the lost device at every tick; a
+    // disconnect pressed during a failing tick still runs after it.
+    void vanishedDeviceDuringTheKeepAlive()
+    {
+        Window w(SimLink::Kind::Modem);
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=gsm\r\nPhone=89001234567\r\n");
+        TForm1 &f = w.open();
+        f.Button12->click();
+        QVERIFY(f.connection().modemConnected);
+        w.link.vanish();
+        w.newLines();
+        for (int tick = 0; tick < 3; ++tick) {
+            f.Timer1Timer();
+            QCOMPARE(w.newLines(), QStringList{QStringLiteral("Ошибка открытия порта!")});
+            QVERIFY(f.Timer1->isActive()); // the next tick comes and reports it again
+            QCOMPARE(f.Timer1->timerType(), Qt::PreciseTimer);
+            QVERIFY(f.Timer1->remainingTime() > 9000); // counted from the end of the tick
+        }
+        // "Отключиться" pressed while a failing tick runs: it runs after the tick.
+        QMetaObject::invokeMethod(f.Button14, [&] { f.Button14->click(); }, Qt::QueuedConnection);
+        f.Timer1Timer();
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(!f.Button14->isEnabled());
+        QVERIFY(!f.Timer1->isActive());
+        QVERIFY(f.RadioGroup1->isEnabled());
+        QVERIFY(!f.connection().modemConnected);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void portAndSpeedLockedWhileConnected()
     {
         Window w;

@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/file.h>
 #endif
 
 namespace olmar {
@@ -97,6 +98,16 @@ void QtComPort::Open()
     if (!serial_->open(QIODevice::ReadWrite))
         throw EComPort(EComPort::OpenFailed, QStringLiteral("Unable to open com port"),
                        systemErrorNumber(serial_->error(), lastErrno_));
+#ifdef Q_OS_UNIX
+    // Other serial programs on this system (terminal programs, scripts that open the port
+    // exclusively) hold an advisory lock on the device; a port locked elsewhere is busy,
+    // whoever runs this program, root included.
+    if (::flock(int(serial_->handle()), LOCK_EX | LOCK_NB) != 0) {
+        const int number = errno == EWOULDBLOCK ? EBUSY : errno;
+        serial_->close();
+        throw EComPort(EComPort::OpenFailed, QStringLiteral("Unable to open com port"), number);
+    }
+#endif
 
     // DTR and RTS are held as configured (the system raises both on open). A device
     // without modem-control lines, such as a pseudo-terminal, refuses the request:

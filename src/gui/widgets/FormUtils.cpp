@@ -82,7 +82,28 @@ QString toInputMask(const QString &editMask)
     const QStringList fields = editMask.split(u';');
     const QString blank = fields.size() >= 3 && !fields.at(2).isEmpty() ? fields.at(2).left(1)
                                                                          : QStringLiteral("_");
-    return fields.at(0) + u';' + blank;
+    // A "0" of the edit mask is a digit that must be typed, a "9" one that may be left out:
+    // the other way round from the line edit's own mask characters.
+    QString mask = fields.at(0);
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        if (mask.at(i) == u'\\')
+            ++i; // an escaped character stays as it is
+        else if (mask.at(i) == u'0')
+            mask[i] = u'9';
+        else if (mask.at(i) == u'9')
+            mask[i] = u'0';
+    }
+    return mask + u';' + blank;
+}
+
+bool maskTakesValue(const QLineEdit *edit)
+{
+    if (edit->inputMask().isEmpty() || edit->hasAcceptableInput())
+        return true;
+    // A mask left wholly blank is an empty value, which the rows know how to take.
+    QLineEdit blank;
+    blank.setInputMask(edit->inputMask());
+    return edit->displayText() == blank.displayText();
 }
 
 void applyEditMask(QLineEdit *edit, const QString &editMask)

@@ -56,12 +56,16 @@ private:
 };
 
 // Edit masks are written as "mask;keepLiterals;blank" (for example "!00:00:00;1;_"): "0" is
-// a digit position, the other characters are fixed and kept with the value, and the blank
+// a digit that must be typed, "9" one that may be left out, the other characters are fixed
+// and kept with the value, and the blank
 // character is shown in unfilled positions. These helpers put such a mask on a line edit
 // and read the value back with the fixed characters kept and unfilled positions as blanks.
 QString toInputMask(const QString &editMask);
 void applyEditMask(QLineEdit *edit, const QString &editMask);
 QString maskedValue(const QLineEdit *edit);
+// Whether the edit's value may be taken: every required digit of its mask typed, or none
+// at all (an emptied value); a half-filled value may not.
+bool maskTakesValue(const QLineEdit *edit);
 
 // A drop-down list that asks for its items again each time it is opened, so that a port
 // that appeared meanwhile (a USB adapter plugged in) can be chosen without a restart.

@@ -181,6 +181,10 @@ void LineEditCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mod
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit || !edit->isModified())
         return;
+    if (!maskTakesValue(edit)) {
+        edit->setModified(false); // a half-filled value is not taken: the cell keeps its value
+        return;
+    }
     model->setData(index, maskedValue(edit), Qt::EditRole);
     edit->setModified(false);
 }
