@@ -80,7 +80,10 @@ void ConnectionControl::Button12Click()
         try {
             connectSequence();
         } catch (const std::exception &) {
-            // Any other failure of the connect only makes "Подключиться" usable again.
+            // Any other failure of the connect makes "Подключиться" usable again, and leaves
+            // no keep-alive running for a connection that is not there.
+            c_.modemConnected = false;
+            c_.stopKeepAlive();
             c_.setLink(Link::NotConnected);
         }
     }
