@@ -220,6 +220,41 @@ private slots:
         QCOMPARE(s.received(), "group_info\r\nDEVNAME=PUMP-12\r\n" + resetRequests() + "group_info\r\nERASEARCH\r\nexit\r\n");
     }
 
+    // The unit's line vanishes during the sensor read (the simulator closes its end): the
+    // read ends with the port error, "Отключиться" reports it and leaves the window not
+    // connected, and once the device is back under the same name a new connect works.
+    void vanishedDeviceThenReconnect()
+    {
+        Session s;
+        const QString link = s.dir.filePath(QStringLiteral("unit-tty"));
+        if (!s.start(QStringLiteral("line"), {QStringLiteral("--link"), link, QStringLiteral("--vanish-at"),
+                                              QStringLiteral("register")}))
+            QSKIP("olmar7-sim is not available");
+        s.device = link;
+        s.form->CmbComNum->clear();
+        s.form->CmbComNum->addItem(link);
+        TForm1 &f = *s.form;
+        f.Button12->click();
+        QVERIFY(f.Button14->isEnabled());
+        f.Button9->click();
+        QVERIFY(!s.dialogs.shown.empty());
+        QVERIFY(s.dialogs.shown.back().text.startsWith(QStringLiteral("ReadFile function failed")));
+        f.Button14->click();
+        QVERIFY(f.LogRichEdit->lineText(f.LogRichEdit->lineCount() - 1).endsWith(QStringLiteral("Ошибка открытия порта!")));
+        QVERIFY(f.Button12->isEnabled());
+        QVERIFY(!f.Button14->isEnabled());
+        QVERIFY(!f.Button9->isEnabled());
+
+        s.sim.kill();
+        SimProcess again;
+        QVERIFY(!again.start({QStringLiteral("--link"), link}).isEmpty());
+        f.Button12->click();
+        QVERIFY(f.Button14->isEnabled());
+        QVERIFY(f.Device.FullReadOk);
+        f.Button14->click();
+        QVERIFY(f.Button12->isEnabled());
+    }
+
     void throughTheModem()
     {
         Session s;
