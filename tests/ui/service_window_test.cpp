@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -160,6 +161,15 @@ private slots:
     void presetCarriedIntoAFreshWindow()
     {
         QTemporaryDir shared;
+        // The unit's settings that the three saved tabs carry.
+        QStringList keys{"GPRSapn", "GPRSlogin", "GPRSpass", "ipaddress", "FTPlogin", "FTPpass", "GSMstart",
+                         "GSMlen", "GPRSstart", "GPRSlen", "ESTATSENS", "LowAlarmWarning", "LowAlarmEvent",
+                         "sample"};
+        for (int n = 1; n <= 6; ++n)
+            keys << QStringLiteral("Mask%1").arg(n);
+        for (int n = 1; n <= 3; ++n)
+            keys << QStringLiteral("BrInt%1").arg(n);
+        QMap<QString, QString> savedUnit;
         {
             Window a(shared.path());
             a.link.unit().set(QStringLiteral("GPRSlogin"), QStringLiteral("fleet"));
@@ -172,6 +182,8 @@ private slots:
             a.showTab(2);
             QTest::mouseClick(f.ButtonSaveParams, Qt::LeftButton); // PARAMS and DEVICES
             QVERIFY(a.dialogs.answers.empty());
+            for (const QString &key : keys)
+                savedUnit.insert(key, a.link.unit().value(key));
         }
         Window b(shared.path());
         TForm1 &f = b.connectLine();
@@ -190,6 +202,14 @@ private slots:
         QCOMPARE(f.TabCorrectors->cell(4, 2), QStringLiteral("9600"));
         QVERIFY(f.TabCorrectors->isBlue(4, 2));
         QVERIFY(!f.TabCorrectors->isBlue(5, 1));
+
+        // Written to the second unit, the preset gives it the first unit's state.
+        b.dialogs.answers = {true};
+        for (QPushButton *write : {f.Button2, f.Button10, f.Button11})
+            QTest::mouseClick(write, Qt::LeftButton);
+        for (const QString &key : keys)
+            QVERIFY2(b.link.unit().value(key) == savedUnit.value(key),
+                     qPrintable(key + ": " + b.link.unit().value(key) + " / " + savedUnit.value(key)));
     }
 };
 
