@@ -61,6 +61,41 @@ struct DeviceFixture {
     }
     QStringList requests() const { return link.requests(); }
 
+    // What came since the last look: log lines, requests, and exactly the bytes the unit
+    // received.
+    Lines newLines()
+    {
+        Lines lines;
+        for (int i = linesSeen; i < log.lines().lineCount(); ++i)
+            lines.append({log.lines().lineText(i).mid(10), log.lines().lineColor(i)});
+        linesSeen = log.lines().lineCount();
+        return lines;
+    }
+    QStringList newRequests()
+    {
+        const QStringList all = link.requests();
+        const QStringList fresh = all.mid(requestsSeen);
+        requestsSeen = int(all.size());
+        return fresh;
+    }
+    QByteArray newBytes()
+    {
+        const QByteArray all = link.received();
+        const QByteArray fresh = all.mid(bytesSeen);
+        bytesSeen = all.size();
+        return fresh;
+    }
+    // The message boxes shown, as "text | caption".
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (const auto &shown : dialogs.shown)
+            out << shown.text + QStringLiteral(" | ") + shown.caption;
+        return out;
+    }
+    // The lost carrier took the connection down.
+    bool tornDown() const { return connection.state().link == olmar::Link::NotConnected && !connection.port(); }
+
     QTemporaryDir dir;
     olmartest::VirtualClock clock;
     olmartest::ScriptedDialogs dialogs;
@@ -79,5 +114,8 @@ struct DeviceFixture {
     int panel4Sets = 0;
     bool tabsDisabledDuring = false;
     bool timerRanDuring = false;
+    int linesSeen = 0;
+    int requestsSeen = 0;
+    qsizetype bytesSeen = 0;
 };
 

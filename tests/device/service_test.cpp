@@ -3,12 +3,7 @@
 // series of requests and lines and the full read after it; the archive erase; the modem
 // set-up with its progress lines and its time-out.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
-#include "core/connection/Connection.h"
-#include "core/device/DeviceValues.h"
+#include "DeviceFixture.h"
 #include "core/device/service/Identity.h"
 #include "core/device/service/ServiceProcedures.h"
 
@@ -20,38 +15,12 @@ using namespace olmar;
 using namespace olmartest;
 using sim::Fault;
 
-using Lines = QList<std::pair<QString, TColor>>;
-
 namespace {
 
-const QString LostCarrier = QStringLiteral("Соединение прервано! Модем положил трубку!");
+// A unit on a direct line, as the service buttons are offered there.
+struct Fixture : DeviceFixture {
+    Fixture() { connection.setLink(Link::Line); }
 
-struct Fixture {
-    Fixture() : log(clock, dir.path()), hub(link, clock), connection(clock, log, dialogs, hub.factory())
-    {
-        device.setPanel4Caption = [this](const QString &caption) { panel4 = caption; };
-        connection.newPort().Open();
-        connection.setLink(Link::Line);
-        clock.onAdvance([this](qint64) { tabsLockedDuring = tabsLockedDuring || connection.state().tabsLocked; });
-    }
-
-    sim::SimUnit &unit() { return link.unit(); }
-    Lines logLines() const
-    {
-        Lines lines;
-        for (int i = 1; i < log.lines().lineCount(); ++i)
-            lines.append({log.lines().lineText(i).mid(10), log.lines().lineColor(i)});
-        return lines;
-    }
-    QStringList requests() const { return link.requests(); }
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const auto &s : dialogs.shown)
-            out << s.text + QStringLiteral(" | ") + s.caption;
-        return out;
-    }
-    bool tornDown() const { return connection.state().link == Link::NotConnected && !connection.port(); }
     void run(const QString &operation)
     {
         if (operation == "ReadSerialNumb")
@@ -72,16 +41,6 @@ struct Fixture {
             QFAIL("unknown operation");
     }
 
-    QTemporaryDir dir;
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    EventLog log;
-    sim::SimLink link;
-    SimPortHub hub;
-    Connection connection;
-    DeviceValues device;
-    QString panel4 = QStringLiteral("(untouched)");
-    bool tabsLockedDuring = false;
 };
 
 // The requests of a full reset, in order.
@@ -127,7 +86,7 @@ private slots:
         QCOMPARE(f.panel4, QStringLiteral("(untouched)"));
         QVERIFY(f.dialogs.shown.empty());
         QVERIFY(f.logLines().isEmpty());
-        QVERIFY(f.tabsLockedDuring);
+        QVERIFY(f.tabsDisabledDuring);
         QVERIFY(!f.connection.state().tabsLocked);
     }
 
@@ -322,7 +281,7 @@ private slots:
         QCOMPARE(f.dialogs.shown.front().kind, QStringLiteral("question"));
         QVERIFY(f.link.received().isEmpty());
         QVERIFY(f.logLines().isEmpty());
-        QVERIFY(!f.tabsLockedDuring);
+        QVERIFY(!f.tabsDisabledDuring);
         QCOMPARE(f.unit().archiveErasures(), 0);
     }
 
@@ -360,7 +319,7 @@ private slots:
         QCOMPARE(f.device.sensors.cell(3, 1), QStringLiteral("Нет реакции"));
         QCOMPARE(f.device.correctors.cell(4, 1), QStringLiteral("19200"));
         QVERIFY(f.device.FullReadOk);
-        QVERIFY(f.tabsLockedDuring);
+        QVERIFY(f.tabsDisabledDuring);
         QVERIFY(!f.connection.state().tabsLocked);
         QVERIFY(f.dialogs.shown.size() == 1);
     }
@@ -468,7 +427,7 @@ private slots:
         QCOMPARE(lines.last(), (std::pair<QString, TColor>{text, ok ? clGreen : clRed}));
         QCOMPARE(f.shownTexts(), QStringList{text + QStringLiteral(" | Считывание данных")});
         QCOMPARE(f.connection.state().link, Link::Line);
-        QVERIFY(f.tabsLockedDuring);
+        QVERIFY(f.tabsDisabledDuring);
     }
 };
 

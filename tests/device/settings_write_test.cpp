@@ -3,12 +3,7 @@
 // with their colours, the read copies (a confirmed row turns black), the window group and the
 // archive start date, refusals and a hang-up in the middle of a run.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
-#include "core/connection/Connection.h"
-#include "core/device/settings/SettingsRead.h"
+#include "DeviceFixture.h"
 #include "core/device/settings/SettingsWrite.h"
 
 #include <QTemporaryDir>
@@ -18,9 +13,7 @@ using namespace olmar;
 using namespace olmartest;
 using sim::Fault;
 
-using Lines = QList<std::pair<QString, TColor>>;
 using Rows = QList<std::pair<int, QString>>;
-Q_DECLARE_METATYPE(Lines)
 Q_DECLARE_METATYPE(Rows)
 
 namespace {
@@ -28,7 +21,6 @@ namespace {
 const QString Start = QStringLiteral("Запись настроек...");
 const QString Done = QStringLiteral("Запись настроек завершена");
 const QString Unchanged = QStringLiteral("Данные настроек не изменены пользователем.");
-const QString LostCarrier = QStringLiteral("Соединение прервано! Модем положил трубку!");
 
 QString rewritten(const QString &caption, const QString &from, const QString &to)
 {
@@ -38,17 +30,16 @@ QString notWritten(const QString &caption) { return QStringLiteral("Значен
 
 // A unit read into the tab (values equal to their read copies), and the log and the
 // requests from then on.
-struct Fixture {
-    Fixture() : log(clock, dir.path()), hub(link, clock), connection(clock, log, dialogs, hub.factory())
+struct Fixture : DeviceFixture {
+    Fixture()
     {
-        connection.newPort().Open();
         read();
         linesSeen = log.lines().lineCount();
         requestsSeen = int(link.requests().size());
-        clock.onAdvance([this](qint64) { tabsLockedDuring = tabsLockedDuring || connection.state().tabsLocked; });
+        tabsDisabledDuring = false; // from the write on
     }
 
-    void read() { ReadParamConnect(connection, device); }
+    void read() { readSettings(); }
 
     void change(const Rows &rows)
     {
@@ -60,44 +51,6 @@ struct Fixture {
         dialogs.answers.push_back(answer);
         WriteParamConnect(connection, settings);
     }
-    Lines newLines()
-    {
-        Lines lines;
-        for (int i = linesSeen; i < log.lines().lineCount(); ++i)
-            lines.append({log.lines().lineText(i).mid(10), log.lines().lineColor(i)});
-        linesSeen = log.lines().lineCount();
-        return lines;
-    }
-    QStringList newRequests()
-    {
-        const QStringList all = link.requests();
-        const QStringList fresh = all.mid(requestsSeen);
-        requestsSeen = int(all.size());
-        return fresh;
-    }
-    // Exactly the bytes the unit received from then on.
-    QByteArray newBytes()
-    {
-        const QByteArray all = link.received();
-        const QByteArray fresh = all.mid(bytesSeen);
-        bytesSeen = all.size();
-        return fresh;
-    }
-    sim::SimUnit &unit() { return link.unit(); }
-
-    QTemporaryDir dir;
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    EventLog log;
-    sim::SimLink link;
-    SimPortHub hub;
-    Connection connection;
-    DeviceValues device;
-    SettingsValues &settings = device.settings;
-    int linesSeen = 0;
-    int requestsSeen = 0;
-    qsizetype bytesSeen = 0;
-    bool tabsLockedDuring = false;
 };
 
 } // namespace
@@ -151,7 +104,7 @@ private slots:
                                       {Done, clGreen}}));
         QVERIFY(!f.settings.isChanged(0));
         QCOMPARE(f.unit().value(QStringLiteral("GPRSapn")), QStringLiteral("abc"));
-        QVERIFY(f.tabsLockedDuring);
+        QVERIFY(f.tabsDisabledDuring);
         QVERIFY(f.connection.Timer1.isActive());
         QVERIFY(!f.connection.state().tabsLocked);
     }
@@ -332,7 +285,7 @@ private slots:
         QCOMPARE(f.settings.value(row), QStringLiteral("01.02.2020 10:00:00"));
         QVERIFY(!f.settings.isChanged(row));
         QVERIFY(f.connection.Timer1.isActive());
-        QVERIFY(!f.tabsLockedDuring);
+        QVERIFY(!f.tabsDisabledDuring);
     }
 
     void writeTimeFails_data()
