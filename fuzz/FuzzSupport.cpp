@@ -10,6 +10,12 @@ namespace olmarfuzz {
 // The replay program names the input it runs; libFuzzer saves the input itself.
 const char *currentInput = nullptr;
 
+namespace {
+// Qt's warnings about odd file names and the like are expected here and only slow the run.
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+[[maybe_unused]] const QtMessageHandler previousHandler = qInstallMessageHandler(dropMessage);
+} // namespace
+
 void ensureApp()
 {
     if (QCoreApplication::instance())

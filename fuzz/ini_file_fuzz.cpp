@@ -32,12 +32,13 @@ void writeAll(const QString &path, const QByteArray &bytes)
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
 
-// The file's lines without their line ends (LF-ended; a CR before the LF belongs to the end).
+// The file's lines without their line ends (LF-ended; CRs before the LF belong to the end, so
+// an unterminated last line ending in CR that gets its CR LF still counts as the same line).
 QList<QByteArray> lines(const QByteArray &bytes)
 {
     QList<QByteArray> out = bytes.split('\n');
     for (QByteArray &l : out) {
-        if (l.endsWith('\r'))
+        while (l.endsWith('\r'))
             l.chop(1);
     }
     return out;

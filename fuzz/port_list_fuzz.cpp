@@ -34,13 +34,17 @@ OLMAR_FUZZ_TARGET(port_list)
     std::sort(b.begin(), b.end());
     FUZZ_CHECK(a == b); // the same names
     // Names equal but for case keep their order.
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        for (qsizetype j = i + 1; j < sorted.size(); ++j) {
-            if (QString::compare(sorted.at(i), sorted.at(j), Qt::CaseInsensitive) != 0)
-                break;
-            if (sorted.at(i) != sorted.at(j))
-                FUZZ_CHECK(system.indexOf(sorted.at(i)) < system.indexOf(sorted.at(j)));
+    for (const QString &name : sorted) {
+        QStringList inSorted, inSystem;
+        for (const QString &n : sorted) {
+            if (QString::compare(n, name, Qt::CaseInsensitive) == 0)
+                inSorted << n;
         }
+        for (const QString &n : system) {
+            if (QString::compare(n, name, Qt::CaseInsensitive) == 0)
+                inSystem << n;
+        }
+        FUZZ_CHECK(inSorted == inSystem);
     }
 
     // The links are named with full paths, as the search finds them.

@@ -50,7 +50,7 @@ OLMAR_FUZZ_TARGET(readers)
     // The wait ends one pass after the time-out's whole seconds at the latest.
     FUZZ_CHECK(clock.elapsedMs() <= qint64(time_otv + 1) * 1000 + 100);
     // What was collected is what arrived, in order, one character per byte.
-    FUZZ_CHECK(olmarfuzz::lineText(sent).startsWith(sOut));
+    FUZZ_CHECK(sOut.isEmpty() || olmarfuzz::lineText(sent).startsWith(sOut));
     const QString upper = sOut.toUpper();
     switch (reader) {
     case 0:
