@@ -8,7 +8,9 @@
 #include "core/config/IniFile.h"
 #include "core/values/ValueChecks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace olmar;
@@ -34,9 +36,11 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 // The file's lines without their line ends (LF-ended; CRs before the LF belong to the end, so
 // an unterminated last line ending in CR that gets its CR LF still counts as the same line).
+// A byte order mark at the start belongs to the file, not to its first line.
 QList<QByteArray> lines(const QByteArray &bytes)
 {
-    QList<QByteArray> out = bytes.split('\n');
+    const QByteArray bom("\xEF\xBB\xBF");
+    QList<QByteArray> out = (bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes).split('\n');
     for (QByteArray &l : out) {
         while (l.endsWith('\r'))
             l.chop(1);
@@ -59,7 +63,10 @@ int lineBreaks(const QString &text)
 
 OLMAR_FUZZ_TARGET(ini_file)
 {
-    static QTemporaryDir dir;
+    // In memory where there is room for it: every write replaces the file and syncs it.
+    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                 ? QStringLiteral("/dev/shm/olmar7-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/olmar7-fuzz-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("OLMARConfig.ini"));
 
     olmarfuzz::Input in(data, size);
