@@ -198,6 +198,7 @@ void TForm1::buildPresetPanel()
     ButtonSaveParams->setIcon(savePresetsIcon());
     ButtonSaveParams->setToolTip(QStringLiteral("Сохранить параметры в ini-файл"));
     Panel4Caption = named(new QLabel(Panel4), "Panel4Caption");
+    Panel4Caption->setTextFormat(Qt::PlainText); // the unit's name and version, never markup
     Panel4Caption->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QHBoxLayout(Panel4);

@@ -54,6 +54,7 @@ private slots:
     void severalKeysInOneWriteEqualOneByOne();
     void valueCannotStartANewLine_data();
     void valueCannotStartANewLine();
+    void leadingBlanksNeverGrow();
 
     void refusedWriteRaisesWithPath_data();
     void refusedWriteRaisesWithPath();
@@ -211,6 +212,9 @@ void IniTest::writeKeepsEveryOtherByte_data()
     QTest::newRow("byte order mark and foreign bytes kept")
         << QByteArray("\xEF\xBB\xBF[A]\r\nname=\xC4\xE0\xF2\xF7\xE8\xEA\r\nk=1\r\n") << "A" << "k" << "2"
         << QByteArray("\xEF\xBB\xBF[A]\r\nname=\xC4\xE0\xF2\xF7\xE8\xEA\r\nk=2\r\n");
+    QTest::newRow("value starting with U+FEFF keeps it")
+        << QByteArray("[A]\r\nk=1\r\n") << "A" << "k" << QString(QChar(0xFEFF)) + QStringLiteral("abc")
+        << QByteArray("[A]\r\nk=\xEF\xBB\xBF" "abc\r\n");
 }
 
 void IniTest::writeKeepsEveryOtherByte()
@@ -287,6 +291,20 @@ void IniTest::valueCannotStartANewLine()
     // Rewriting the same key with the same text replaces the line rather than adding one.
     ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), value);
     QCOMPARE(fileBytes(m_path), "[GSMSET]\r\nRTS=0\r\n" + storedLine + "\r\n");
+}
+
+// A phone typed with a leading blank is saved at every connect: the line must stay as it is.
+void IniTest::leadingBlanksNeverGrow()
+{
+    putFile(m_path, "[GSMSET]\r\nPhone = 1\r\nNumbCom=COM1\r\n");
+    const IniFile ini(m_path);
+    for (int i = 0; i < 3; ++i)
+        ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("  89001234567"));
+    QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone =  89001234567\r\nNumbCom=COM1\r\n"));
+    QCOMPARE(ini.readString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QString()), QStringLiteral("89001234567"));
+    // A value without blanks keeps the line's blanks after "=", as for any key.
+    ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("2"));
+    QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone =  2\r\nNumbCom=COM1\r\n"));
 }
 
 // Ways a write is refused that hold for root too, since permission bits do not stop root:

@@ -53,6 +53,23 @@ private slots:
         QCOMPARE(fileBytes(log), QByteArray("08.12.26 14:05:07:045\tabcdef\r\n"));
     }
 
+    // The corrector detection echoes the unit's lines, which can carry a CR or LF of their own:
+    // the pane keeps one line in the message's colour; the file line keeps the text as it is.
+    void loneCrOrLfStaysOnePaneLineInItsColour()
+    {
+        VirtualClock clock;
+        QTemporaryDir dir;
+        EventLog log(clock, dir.path());
+        LogLines &pane = log.lines();
+        log._Outlog(QStringLiteral("X10: TC\r220\nv2\r\r\nnext"), clBlue);
+        QCOMPARE(pane.lineCount(), 3);
+        QCOMPARE(pane.lineText(1), QStringLiteral("14:05:07  X10: TC 220 v2 "));
+        QCOMPARE(pane.lineText(2), QStringLiteral("next"));
+        QCOMPARE(pane.lineColor(1), clBlue);
+        QCOMPARE(pane.lineColor(2), clBlue);
+        QCOMPARE(fileBytes(log), QByteArray("08.12.26 14:05:07:045\tX10: TC\r220\nv2\rnext\r\n"));
+    }
+
     void removeCrLfPairs_data()
     {
         QTest::addColumn<QString>("in");

@@ -59,6 +59,10 @@ void SettingsChecksTest::phone_data()
     QTest::newRow("twelve digits") << QStringLiteral("8-90012345678") << false << QString();
     QTest::newRow("unfilled mask") << QStringLiteral("8-900123456 ") << false << QString();
     QTest::newRow("blanks only") << QStringLiteral("8-          ") << false << QString();
+    // Eleven characters once trimmed, but a CR or LF would split the request line.
+    QTest::newRow("trailing CR") << QStringLiteral("8-9001234567\r") << false << QString();
+    QTest::newRow("request after CR LF") << QStringLiteral("8\r\nERASEARC") << false << QString();
+    QTest::newRow("tab inside") << QStringLiteral("8900\t1234567") << false << QString();
 }
 
 void SettingsChecksTest::phone()

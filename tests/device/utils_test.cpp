@@ -239,6 +239,8 @@ void UtilsTest::strictInteger_data()
     QTest::newRow("trailing letters") << QStringLiteral("12V") << false << 0;
     QTest::newRow("hexadecimal") << QStringLiteral("0x1F") << false << 0;
     QTest::newRow("fraction") << QStringLiteral("1.0") << false << 0;
+    // The unit's "register" answer can hold a NUL: the message still shows the whole text.
+    QTest::newRow("NUL inside") << QString::fromLatin1("1\0<b>2</b>", 10) << false << 0;
 }
 
 void UtilsTest::strictInteger()

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +81,7 @@ class MainFormTest : public QObject {
     Q_OBJECT
 private slots:
     void windowAtStart();
+    void unitTextsShownAsPlainText();
     void startupMode_data();
     void startupMode();
     void connectionTypeInFullMode_data();
@@ -98,6 +100,20 @@ private slots:
     void saveKeepsOtherLines();
     void saveRefusedByTheSystemRaises();
 };
+
+// The unit's name and battery voltage are its own texts: markup in them is shown as it came.
+void MainFormTest::unitTextsShownAsPlainText()
+{
+    Start s;
+    auto f = s.form({QStringLiteral("-kulbit")});
+    const QString markup = QStringLiteral("<b>OLMAR</b><img src=x>");
+    f->setPanel4Caption(markup);
+    QCOMPARE(f->Panel4Caption->textFormat(), Qt::PlainText);
+    QCOMPARE(f->Panel4Caption->text(), markup);
+    auto *battery = f->findChild<QLabel *>(QStringLiteral("Label5"));
+    QVERIFY(battery);
+    QCOMPARE(battery->textFormat(), Qt::PlainText);
+}
 
 void MainFormTest::windowAtStart()
 {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <limits>
 #include <optional>
@@ -43,6 +44,7 @@ struct ParsedLine {
     QString name;            // section name or key
     QString value;           // key lines: the value, blanks dropped
     qsizetype valueStart = 0; // key lines: byte offset (in the file) where the value begins
+    qsizetype afterEquals = 0; // key lines: byte offset (in the file) just after the "="
 };
 
 std::vector<Line> splitLines(const QByteArray &data)
@@ -65,11 +67,20 @@ std::vector<Line> splitLines(const QByteArray &data)
     return lines;
 }
 
+// UTF-8 text of a line or part of one. A U+FEFF at its start is a character of the text
+// (a value may begin with one), not a byte order mark to drop.
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 ParsedLine parseLine(const QByteArray &data, const Line &line)
 {
     ParsedLine parsed;
     const QByteArray raw = data.mid(line.begin, line.contentEnd - line.begin);
-    const QString text = TrimBlanksAndControls(QString::fromUtf8(raw));
+    const QString text = TrimBlanksAndControls(decode(raw));
     if (text.isEmpty()) {
         parsed.kind = Kind::Blank;
     } else if (text.startsWith(QLatin1Char(';'))) {
@@ -79,12 +90,13 @@ ParsedLine parseLine(const QByteArray &data, const Line &line)
         parsed.name = TrimBlanksAndControls(text.mid(1, text.indexOf(QLatin1Char(']')) - 1));
     } else if (const qsizetype eq = raw.indexOf('='); eq >= 0) {
         parsed.kind = Kind::Key;
-        parsed.name = TrimBlanksAndControls(QString::fromUtf8(raw.left(eq)));
-        parsed.value = TrimBlanksAndControls(QString::fromUtf8(raw.mid(eq + 1)));
+        parsed.name = TrimBlanksAndControls(decode(raw.left(eq)));
+        parsed.value = TrimBlanksAndControls(decode(raw.mid(eq + 1)));
         qsizetype v = eq + 1;
         while (v < raw.size() && (raw.at(v) == ' ' || raw.at(v) == '\t'))
             ++v;
         parsed.valueStart = line.begin + v;
+        parsed.afterEquals = line.begin + eq + 1;
     }
     return parsed;
 }
@@ -228,9 +240,13 @@ QByteArray withKey(const QByteArray &data, const QString &section, const QString
 
     QByteArray out;
     if (loc.key) {
-        // Same line, same key spelling and spacing; only the value changes.
+        // Same line, same key spelling and spacing; only the value changes. A value that
+        // brings blanks of its own replaces the line's blanks after "=" too, so writing it
+        // again leaves the line as it is instead of adding its blanks each time.
         const Line &line = lines[*loc.key];
-        out = data.left(loc.keyLine.valueStart) + safeValue + data.mid(line.contentEnd);
+        const bool ownBlanks = safeValue.startsWith(' ');
+        out = data.left(ownBlanks ? loc.keyLine.afterEquals : loc.keyLine.valueStart) + safeValue
+            + data.mid(line.contentEnd);
     } else if (loc.section) {
         const Line &after = lines[loc.lastContent];
         out = data.left(after.end);

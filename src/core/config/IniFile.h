@@ -14,13 +14,15 @@
 //   to at most 2047 characters.
 // - Lines starting with ";" are comments; lines that are neither a section header nor
 //   key=value are ignored.
-// - The file is UTF-8; a leading byte order mark is skipped.
+// - The file is UTF-8; a leading byte order mark is skipped. A U+FEFF at the start of a
+//   value (or of any line after the first) is part of the text.
 //
 // Writing one key:
 // - Every other line of the file stays byte for byte as it was (comments, blank lines, key
 //   order, other sections, lines in other encodings, line endings). A key already present
 //   keeps its line, everything up to and including "=" and the blanks after it; only the
-//   value is replaced. A key not present is added after the last non-blank line of its
+//   value is replaced. A value that starts with blanks of its own goes right after the "=",
+//   so rewriting it never adds blanks (the reader drops them all the same). A key not present is added after the last non-blank line of its
 //   section; a section not present is appended at the end of the file, a blank line before
 //   it. A missing file is created. New lines end with CR LF, or with LF in a file that uses
 //   LF only.

@@ -1,6 +1,7 @@
 #include "core/connection/Connection.h"
 
 #include "core/connection/Dialogs.h"
+#include "core/values/ValueChecks.h"
 
 #include <exception>
 
@@ -169,6 +170,8 @@ void Connection::guarded(const std::function<void()> &work)
 {
     try {
         work();
+    } catch (const EConvertError &e) {
+        dialogs_.error(e.message()); // the whole text, also past a NUL the unit sent
     } catch (const std::exception &e) {
         dialogs_.error(QString::fromStdString(e.what()));
     }

@@ -26,16 +26,29 @@ void LogLines::appendOne(const QString &text, TColor color)
     block.append(text);
 }
 
+namespace {
+// A CR or LF that is not part of a CR LF pair (the unit's echoes can carry one) becomes a
+// blank: the line stays one line, in its colour.
+QString withoutLoneBreaks(QString piece)
+{
+    for (QChar &c : piece) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return piece;
+}
+} // namespace
+
 void LogLines::appendLine(const QString &text, TColor color)
 {
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QStringLiteral("\r\n"), start);
         if (end < 0) {
-            appendOne(text.mid(start), color);
+            appendOne(withoutLoneBreaks(text.mid(start)), color);
             break;
         }
-        appendOne(text.mid(start, end - start), color);
+        appendOne(withoutLoneBreaks(text.mid(start, end - start)), color);
         start = end + 2;
     }
     emit linesChanged(lineCount());

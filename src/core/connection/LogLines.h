@@ -24,7 +24,8 @@ public:
     // message follows.
     explicit LogLines(QObject *parent = nullptr);
 
-    // Appends text as new line(s) in the colour; a CR LF inside continues on a new line.
+    // Appends text as new line(s) in the colour; a CR LF inside continues on a new line, and
+    // a CR or LF on its own is shown as a blank.
     void appendLine(const QString &text, TColor color);
     // Takes the last line away; the first line is only emptied.
     void deleteLastLine();

@@ -7,11 +7,14 @@
 
 namespace olmar {
 
-EConvertError::EConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
+EConvertError::EConvertError(const QString &message)
+    : std::runtime_error(message.toStdString()), message_(message)
+{
+}
 
 QString EConvertError::message() const
 {
-    return QString::fromUtf8(what());
+    return message_;
 }
 
 QString QuotedStr(const QString &text)

@@ -15,12 +15,15 @@
 
 namespace olmar {
 
-// A text that is not a valid date, time or number. what() holds the message as UTF-8;
-// message() gives it back as a QString.
+// A text that is not a valid date, time or number. what() holds the message as UTF-8, which
+// ends at a NUL character of the text; message() gives the whole message, NULs included.
 class EConvertError : public std::runtime_error {
 public:
     explicit EConvertError(const QString &message);
     QString message() const;
+
+private:
+    QString message_;
 };
 
 // The text in single quotes, with every single quote inside doubled: ab'c -> 'ab''c'.

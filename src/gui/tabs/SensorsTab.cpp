@@ -23,6 +23,7 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // the battery voltage is the unit's text, never markup
     return label;
 }
 

@@ -5,21 +5,34 @@
 
 namespace olmar {
 
+namespace {
+// Box texts can carry what the unit sent (an error names the text it could not read), so
+// they are shown as plain text: markup in an answer is shown, never rendered.
+int showBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+            QMessageBox::StandardButtons buttons, QWidget *parent, bool onTop)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (onTop)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec();
+}
+} // namespace
+
 void MessageBoxDialogs::information(const QString &text, const QString &caption)
 {
-    QMessageBox::information(parent_, caption, text, QMessageBox::Ok);
+    showBox(QMessageBox::Information, caption, text, QMessageBox::Ok, parent_, false);
 }
 
 bool MessageBoxDialogs::question(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    return box.exec() == QMessageBox::Yes;
+    return showBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent_, true)
+        == QMessageBox::Yes;
 }
 
 void MessageBoxDialogs::error(const QString &text)
 {
-    QMessageBox::critical(parent_, QApplication::applicationName(), text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent_, false);
 }
 
 } // namespace olmar

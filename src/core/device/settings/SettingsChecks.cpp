@@ -3,6 +3,7 @@
 #include "core/device/SettingsKeys.h"
 #include "core/values/ValueChecks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace olmar {
@@ -57,7 +58,12 @@ CheckedText phoneToSend(const QString &caption, const QString &value)
 {
     QString number = value;
     number.remove(QLatin1Char('-'));
-    if (number.isEmpty() || number.trimmed().size() == 11)
+    // A control character (a CR or LF above all) would end the request line early and make
+    // the rest of the number a request of its own: no phone number holds one.
+    const bool control = std::any_of(number.cbegin(), number.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    if (!control && (number.isEmpty() || number.trimmed().size() == 11))
         return CheckedText::accepted(number);
     return CheckedText::refused(QStringLiteral("Значение [") + caption + QStringLiteral("] = ") + value
                                 + QStringLiteral("не перезаписано! Некорректный номер телефона"));

@@ -12,8 +12,9 @@
 namespace olmar {
 
 // Phone row (10 to 12) as sent: every "-" removed. Accepted when the trimmed result has 11
-// characters, or when it is empty before trimming; the untrimmed dash-free text is sent.
-// Refused with "Значение [caption] = value" + "не перезаписано! Некорректный номер телефона".
+// characters, or when it is empty before trimming; the untrimmed dash-free text is sent. A
+// number holding a control character (CR, LF, tab, ...) is refused, so it never splits the
+// request line. Refused with "Значение [caption] = value" + "не перезаписано! Некорректный номер телефона".
 CheckedText phoneToSend(const QString &caption, const QString &value);
 
 // The window group's checks, in the order they run; the first failure stops them.
