@@ -4,6 +4,7 @@
 // Row n is connector n (1 "X10", 2 "X15", 3 "X11").
 
 #include "core/device/ChangeNotifier.h"
+#include "core/device/ValueCells.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@ namespace olmar {
 inline const QStringList ConnectorNames{QString(), QStringLiteral("X10"), QStringLiteral("X15"),
                                         QStringLiteral("X11")};
 
-struct CorrectorsValues {
+struct CorrectorsValues : ValueCells<3, 5> {
     static constexpr int ConnectorCount = 3;
     static constexpr int TypeColumn = 1;
     static constexpr int SerialColumn = 2;
@@ -25,9 +26,6 @@ struct CorrectorsValues {
     static constexpr int SpeedColumn = 4;
     static constexpr int DateColumn = 5;
 
-    // Cells of rows 1 to 3 and columns 1 to 5, addressed as (column, row).
-    QString cell(int col, int row) const;
-    void setCell(int col, int row, const QString &text);
 
     // As-read copies (index 1 to 3 = connector; index 0 unused).
     std::array<QString, ConnectorCount + 1> CorrectorSNRead;
@@ -39,8 +37,6 @@ struct CorrectorsValues {
     std::optional<QString> readCopyOf(int col, int row) const;
     bool isChanged(int col, int row) const;
 
-private:
-    std::array<std::array<QString, 6>, ConnectorCount + 1> cells_;
 };
 
 } // namespace olmar

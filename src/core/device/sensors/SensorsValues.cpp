@@ -2,24 +2,6 @@
 
 namespace olmar {
 
-namespace {
-bool inTable(int col, int row)
-{
-    return row >= 1 && row <= SensorsValues::SensorCount && col >= 1 && col <= 3;
-}
-} // namespace
-
-QString SensorsValues::cell(int col, int row) const
-{
-    return inTable(col, row) ? cells_[size_t(row)][size_t(col)] : QString();
-}
-
-void SensorsValues::setCell(int col, int row, const QString &text)
-{
-    if (inTable(col, row))
-        cells_[size_t(row)][size_t(col)] = text;
-}
-
 std::optional<QString> SensorsValues::readCopyOf(int col, int row) const
 {
     if (row < 1 || row > SensorCount)
@@ -33,8 +15,7 @@ std::optional<QString> SensorsValues::readCopyOf(int col, int row) const
 
 bool SensorsValues::isChanged(int col, int row) const
 {
-    const std::optional<QString> copy = readCopyOf(col, row);
-    return copy && *copy != cell(col, row);
+    return differs(readCopyOf(col, row), col, row);
 }
 
 QString SensorsValues::thresholdReactionText() const

@@ -4,6 +4,7 @@
 // polling period, and the read copies that mark changed values.
 
 #include "core/device/ChangeNotifier.h"
+#include "core/device/ValueCells.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,15 +24,12 @@ inline const QStringList ReactionNames{
 // Alarm levels, indexed by the bit value: 0 contact closing, 1 contact opening.
 inline const QStringList AlarmLevelNames{QStringLiteral("Замыкание"), QStringLiteral("Размыкание")};
 
-struct SensorsValues {
+struct SensorsValues : ValueCells<6, 3> {
     static constexpr int SensorCount = 6;
     static constexpr int StateColumn = 1;
     static constexpr int AlarmColumn = 2;
     static constexpr int ReactionColumn = 3;
 
-    // Cells of rows 1 to 6 (sensors) and columns 1 to 3, addressed as (column, row).
-    QString cell(int col, int row) const;
-    void setCell(int col, int row, const QString &text);
 
     QString battery;            // the battery voltage as shown
     QString threshold;          // threshold voltage field
@@ -52,8 +50,6 @@ struct SensorsValues {
     // Text of the selected threshold reaction; empty when none is selected.
     QString thresholdReactionText() const;
 
-private:
-    std::array<std::array<QString, 4>, SensorCount + 1> cells_;
 };
 
 } // namespace olmar
