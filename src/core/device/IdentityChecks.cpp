@@ -8,9 +8,9 @@ namespace olmar {
 
 namespace {
 
-bool isPrintableAscii(QChar c)
+bool isAscii(QChar c)
 {
-    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    return c.unicode() < 0x80;
 }
 
 } // namespace
@@ -18,8 +18,8 @@ bool isPrintableAscii(QChar c)
 CheckedText deviceNameToSend(const QString &text)
 {
     const QString name = TrimBlanksAndControls(text);
-    if (name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), isPrintableAscii))
-        return CheckedText::refused(QStringLiteral("Введено некорректное наименование прибора!"));
+    if (name.isEmpty() || !isSendableValue(name) || !std::all_of(name.cbegin(), name.cend(), isAscii))
+        return CheckedText::refused(NameInvalidText);
     return CheckedText::accepted(name);
 }
 
@@ -27,7 +27,7 @@ CheckedText deviceSerialToSend(const QString &text)
 {
     if (isWholeNumber64(text))
         return CheckedText::accepted(text);
-    return CheckedText::refused(QStringLiteral("Введён некорректный серийный номер прибора!"));
+    return CheckedText::refused(SerialInvalidText);
 }
 
 } // namespace olmar

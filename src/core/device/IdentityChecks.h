@@ -11,15 +11,18 @@ namespace olmar {
 inline const QString NameWriteCaption = QStringLiteral("Запись наименования прибора");
 inline const QString SerialWriteCaption = QStringLiteral("Запись серийного номера");
 
+inline const QString NameInvalidText = QStringLiteral("Введено некорректное наименование прибора!");
+inline const QString SerialInvalidText = QStringLiteral("Введён некорректный серийный номер прибора!");
+
 // The name field as sent and stored: blanks and control characters around it removed. Refused
-// with "Введено некорректное наименование прибора!" when nothing is left, or when a character
-// is outside printable ASCII: the line sends one byte per character, so anything else would
-// reach the unit as other characters, and a control character would break the line.
+// with NameInvalidText when nothing is left, when the line cannot carry it (isSendableValue: a
+// control character inside would break the request line), or when a character is outside
+// ASCII, which the unit would show as other letters.
 CheckedText deviceNameToSend(const QString &text);
 
 // The serial number field as sent and stored, unchanged (leading zeros stay): a decimal whole
 // number with an optional sign in the 64-bit range, no blanks. Anything else, the empty field
-// too, is refused with "Введён некорректный серийный номер прибора!".
+// too, is refused with SerialInvalidText.
 CheckedText deviceSerialToSend(const QString &text);
 
 } // namespace olmar

@@ -4,9 +4,11 @@
 
 namespace olmar {
 
-QString writeRequest(const QString &key, const QString &value)
+CheckedText writeRequest(const QString &key, const QString &value)
 {
-    return key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    if (!isSendableValue(value))
+        return CheckedText::refused(QString());
+    return CheckedText::accepted(key + QLatin1Char('=') + value + QStringLiteral("\r\n"));
 }
 
 ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
@@ -22,8 +24,12 @@ ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
                 c.log()._Outlog(value.message, clRed);
             continue;
         }
-        const auto answer =
-            c.exchange(writeRequest(column.key + QString::number(n), value.text), column.time_otv, column.failure(n));
+        const CheckedText request = writeRequest(column.key + QString::number(n), value.text);
+        if (!request.ok) {
+            c.log()._Outlog(column.failure(n), clRed);
+            continue;
+        }
+        const auto answer = c.exchange(request.text, column.time_otv, column.failure(n));
         if (answer.carrierLost) {
             result.carrierLost = true;
             return result;

@@ -13,8 +13,10 @@ namespace olmar {
 
 class Connection;
 
-// "key=value\r\n".
-QString writeRequest(const QString &key, const QString &value);
+// The request "key=value\r\n": every write to the unit builds its requests here. Refused, with
+// an empty message, when the value is not sendable (isSendableValue): the caller logs or
+// shows the refusal line of its row and sends nothing for it.
+CheckedText writeRequest(const QString &key, const QString &value);
 
 // One column of a table, rows 1 to `rows`. The request of row n is key + n + "=" + value.
 struct ColumnWrite {
@@ -32,7 +34,8 @@ struct ColumnWriteResult {
     bool carrierLost = false; // the modem hung up: nothing more may be sent
 };
 
-// Goes through the rows in order. A refused cell logs its reason in red and sends nothing; a
+// Goes through the rows in order. A refused cell logs its reason in red and sends nothing (a
+// value the line cannot carry logs the row's failure line); a
 // failed request logs its red line and runs the carrier check; a lost carrier ends the pass.
 ColumnWriteResult writeChangedRows(Connection &connection, const ColumnWrite &column);
 

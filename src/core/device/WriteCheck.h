@@ -17,6 +17,13 @@ struct CheckedText {
     static CheckedText refused(const QString &message) { return {false, QString(), message}; }
 };
 
+// Whether the line carries every character of a value as itself: each character goes out as
+// the low 8 bits of its code, so a character above U+00FF would reach the unit as another
+// byte (U+010A as a line feed), and a control character (U+0000 to U+001F, U+007F to
+// U+009F) could end the request early and start another one. A value that is not sendable
+// is never sent, neither whole nor in part.
+bool isSendableValue(const QString &value);
+
 // Date and time in the form every write sends them, "dd.MM.yyyy hh:mm:ss": fields of two
 // digits ("%.2d"), a year of four ("%.4d").
 QString unitDateTimeText(const QDate &date, const QTime &time);

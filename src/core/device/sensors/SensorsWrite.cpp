@@ -24,11 +24,17 @@ void logRewrite(Connection &c, int n, const QString &what, const QString &old, c
                     clBlue);
 }
 
-// One "key=value" write; on success the blue line, when there is one.
+// One "key=value" write; on success the blue line, when there is one. A value the line
+// cannot carry is not sent and logs the failure line.
 Connection::Exchange writeValue(Connection &c, const QString &key, const QString &value, const QString &success,
                                 const QString &failure)
 {
-    const auto answer = c.exchange(writeRequest(key, value), TimeOut, failure);
+    const CheckedText request = writeRequest(key, value);
+    if (!request.ok) {
+        c.log()._Outlog(failure, clRed);
+        return {};
+    }
+    const auto answer = c.exchange(request.text, TimeOut, failure);
     if (answer.ok && !success.isEmpty())
         c.log()._Outlog(success, clBlue);
     return answer;

@@ -4,6 +4,7 @@
 #include "core/connection/Dialogs.h"
 #include "core/device/DeviceValues.h"
 #include "core/device/IdentityChecks.h"
+#include "core/device/RowWrite.h"
 
 namespace olmar {
 
@@ -27,6 +28,7 @@ struct WriteTexts {
     QString done;
     QString failed;
     QString caption;
+    QString invalid; // the field holds nothing the unit can take
     bool checkCarrier; // whether a failed write runs the lost-carrier check
 };
 
@@ -66,11 +68,12 @@ void writeField(Connection &c, DeviceValues &device, const IdentityField &field,
         c.log()._Outlog(texts.closedPort, clRed);
         return;
     }
-    if (!checked.ok) {
-        c.dialogs().information(checked.message, texts.caption);
+    const CheckedText request = checked.ok ? writeRequest(field.key, checked.text) : checked;
+    if (!request.ok) {
+        c.dialogs().information(texts.invalid, texts.caption);
         return;
     }
-    const auto answer = c.exchangeUnchecked(field.key + QLatin1Char('=') + checked.text + QStringLiteral("\r\n"), 2);
+    const auto answer = c.exchangeUnchecked(request.text, 2);
     if (!answer.ok) {
         c.dialogs().information(texts.failed, texts.caption);
         if (texts.checkCarrier)
@@ -97,7 +100,7 @@ void WriteSerialNumb(Connection &c, DeviceValues &device)
 {
     writeField(c, device, SerialField, NameField, deviceSerialToSend(device.service.serial),
                {QStringLiteral("COM-порт закрт"), QStringLiteral("Серийный номер изменен!"),
-                QStringLiteral("Не удалось изменить серийный номер!"), SerialWriteCaption, true});
+                QStringLiteral("Не удалось изменить серийный номер!"), SerialWriteCaption, SerialInvalidText, true});
 }
 
 void ReadNameDevice(Connection &c, DeviceValues &device)
@@ -110,7 +113,7 @@ void WriteNameDevice(Connection &c, DeviceValues &device)
 {
     writeField(c, device, NameField, SerialField, deviceNameToSend(device.service.name),
                {QStringLiteral("COM-порт закрыт!"), QStringLiteral("Наименование прибора изменено!"),
-                QStringLiteral("Не удалось изменить наименование прибора!"), NameWriteCaption, false});
+                QStringLiteral("Не удалось изменить наименование прибора!"), NameWriteCaption, NameInvalidText, false});
 }
 
 } // namespace olmar

@@ -3,7 +3,6 @@
 #include "core/device/SettingsKeys.h"
 #include "core/values/ValueChecks.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace olmar {
@@ -58,12 +57,9 @@ CheckedText phoneToSend(const QString &caption, const QString &value)
 {
     QString number = value;
     number.remove(QLatin1Char('-'));
-    // A control character (a CR or LF above all) would end the request line early and make
-    // the rest of the number a request of its own: no phone number holds one.
-    const bool control = std::any_of(number.cbegin(), number.cend(), [](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F;
-    });
-    if (!control && (number.isEmpty() || number.trimmed().size() == 11))
+    // A CR or LF would end the request line early and make the rest of the number a request
+    // of its own; no phone number holds a character the line cannot carry.
+    if (isSendableValue(number) && (number.isEmpty() || number.trimmed().size() == 11))
         return CheckedText::accepted(number);
     return CheckedText::refused(QStringLiteral("Значение [") + caption + QStringLiteral("] = ") + value
                                 + QStringLiteral("не перезаписано! Некорректный номер телефона"));
@@ -104,6 +100,12 @@ bool windowsOverlap(const QTime &gsmStart, int gsmLength, const QTime &gprsStart
 bool windowsOverlap(const WindowGroup &windows)
 {
     return windowsOverlap(windows.gsmStart, windows.gsmLength, windows.gprsStart, windows.gprsLength);
+}
+
+QString unsendableValueMessage(int row)
+{
+    return QStringLiteral("Значение [") + SettingRowCaptions.at(row)
+           + QStringLiteral("] не перезаписано! Значение содержит символ, который прибор не принимает");
 }
 
 QString rowNotWrittenMessage(int row)

@@ -13,8 +13,9 @@ namespace olmar {
 
 // Phone row (10 to 12) as sent: every "-" removed. Accepted when the trimmed result has 11
 // characters, or when it is empty before trimming; the untrimmed dash-free text is sent. A
-// number holding a control character (CR, LF, tab, ...) is refused, so it never splits the
-// request line. Refused with "Значение [caption] = value" + "не перезаписано! Некорректный номер телефона".
+// number the line cannot carry as it is (isSendableValue: a CR, LF or other control
+// character, a character above U+00FF) is refused, so it never splits the request line.
+// Refused with "Значение [caption] = value" + "не перезаписано! Некорректный номер телефона".
 CheckedText phoneToSend(const QString &caption, const QString &value);
 
 // The window group's checks, in the order they run; the first failure stops them.
@@ -53,6 +54,11 @@ bool windowsOverlap(const WindowGroup &windows);
 
 // Red line before the rows of an overlapping pair: "GPRS и GSM окна не должны пересекаться! ".
 inline const QString WindowsOverlapMessage = QStringLiteral("GPRS и GSM окна не должны пересекаться! ");
+
+// Red line for a row whose value the line cannot carry (isSendableValue): "Значение [" +
+// caption of row + "] не перезаписано! Значение содержит символ, который прибор не
+// принимает". The value itself stays out of the line, as it may hold a line break.
+QString unsendableValueMessage(int row);
 
 // Red line for a window row left unwritten: "Значение [" + caption of row + "] не перезаписано!".
 QString rowNotWrittenMessage(int row);

@@ -2,6 +2,7 @@
 
 #include "core/connection/Connection.h"
 #include "core/connection/Dialogs.h"
+#include "core/device/RowWrite.h"
 #include "core/device/settings/SettingsChecks.h"
 #include "core/device/settings/SettingsRead.h"
 #include "core/values/ValueChecks.h"
@@ -32,8 +33,9 @@ public:
     void closingLine();
 
 private:
-    // The single write of a row: key=text; confirmed, the read copy takes the row's value.
-    // False when the carrier was lost.
+    // The single write of a row: key=text; confirmed, the read copy takes the row's value. A
+    // text the line cannot carry is refused with its red line and not sent. False when the
+    // carrier was lost.
     bool write(int row, const QString &key, const QString &text, const QString &failureMessage);
     bool writeRow(int row, const QString &text);
     bool writeOtherRow(int row);
@@ -50,8 +52,12 @@ private:
 
 bool SettingsWriter::write(int row, const QString &key, const QString &text, const QString &failureMessage)
 {
-    const Connection::Exchange e = c_.exchange(key + QLatin1Char('=') + text + QStringLiteral("\r\n"), 3,
-                                               failureMessage);
+    const CheckedText request = writeRequest(key, text);
+    if (!request.ok) {
+        log_._Outlog(unsendableValueMessage(row), clRed);
+        return true;
+    }
+    const Connection::Exchange e = c_.exchange(request.text, 3, failureMessage);
     if (!e.ok)
         return !e.carrierLost;
     const QString value = tab_.value(row);
@@ -182,7 +188,9 @@ void WriteTime(Connection &c, SettingsValues &tab, int row, const QString &text)
     }
     const bool clock = row == UnitClockRow;
     const QString key = clock ? DeviceKeys.at(UnitClockRow) : DeviceKeys.at(ArchiveStartKey);
-    const Connection::Exchange e = c.exchange(key + QLatin1Char('=') + text + QStringLiteral("\r\n"), 2, QString());
+    const CheckedText request = writeRequest(key, text);
+    const Connection::Exchange e =
+        request.ok ? c.exchange(request.text, 2, QString()) : Connection::Exchange{};
     if (!e.ok) {
         c.dialogs().information(QStringLiteral("Не удалось записать дату/время !"),
                                 QStringLiteral("Запись даты/времени"));
