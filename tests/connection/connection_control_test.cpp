@@ -7,6 +7,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QTest>
 
@@ -336,6 +338,8 @@ private slots:
         QCOMPARE(f.connection.keepAliveBusy, 0);
     }
 
+    // The device is a file of the user's own group (or of root's): the hint names the group
+    // but does not advise joining it.
     void refusedPermissionNamesTheDevicesGroup()
     {
         ConnectionFixture f;
@@ -351,10 +355,28 @@ private slots:
         const QString hint = lines.at(refused + 1);
         QVERIFY(hint.startsWith(QStringLiteral("Нет прав на открытие ") + QFileInfo(device.fileName()).canonicalFilePath()));
         QVERIFY(hint.contains(QStringLiteral("\"") + deviceGroup(device.fileName()) + QStringLiteral("\"")));
-        QVERIFY(hint.contains(QStringLiteral("войдите в систему заново")));
+        QVERIFY(!hint.contains(QStringLiteral("usermod")));
+        QCOMPARE(f.paneColours().at(refused + 1), clRed);
         // Any other failure gives no hint.
-        QVERIFY(permissionHint(device.fileName(), ENOENT).isEmpty());
-        QVERIFY(permissionHint(QStringLiteral("/nonexistent/ttyUSB9"), EACCES).isEmpty());
+        QVERIFY(openFailureHint(device.fileName(), ENOENT).isEmpty());
+        QVERIFY(openFailureHint(QStringLiteral("/nonexistent/ttyUSB9"), EACCES).isEmpty());
+    }
+
+    // Another holder of the device's advisory lock: "Порт занят" and the process.
+    void busyPortNamesTheHolder()
+    {
+        ConnectionFixture f;
+        QTemporaryFile device;
+        QVERIFY(device.open());
+        QCOMPARE(::flock(device.handle(), LOCK_EX | LOCK_NB), 0);
+        f.portName = device.fileName();
+        f.failOpen = true;
+        f.openErrno = EBUSY;
+        f.control.Button12Click();
+        const QStringList lines = f.paneLines();
+        const qsizetype refused = lines.indexOf(QStringLiteral("Не удалось открыть COM-порт!"));
+        QVERIFY(refused >= 0);
+        QVERIFY(lines.at(refused + 1).startsWith(QStringLiteral("Порт занят: его держит процесс %1").arg(::getpid())));
     }
 
     void closeBeforeAnyConnect()

@@ -55,7 +55,7 @@ bool ConnectionControl::SetComPort()
         c_.dialogs().information(QStringLiteral("Не удалось открыть COM-порт!"), kCaptionReading);
         log._Outlog(QStringLiteral("Не удалось открыть COM-порт!"), clRed);
         if (const auto *portError = dynamic_cast<const EComPort *>(&e)) {
-            const QString hint = permissionHint(QtComPort::deviceLocation(*name), portError->systemError());
+            const QString hint = openFailureHint(QtComPort::deviceLocation(*name), portError->systemError());
             if (!hint.isEmpty())
                 log._Outlog(hint, clRed);
         }
