@@ -271,7 +271,7 @@ private slots:
             savePresets(f.ini, PresetTab::Settings, f.device, f.dialogs);
             QFAIL("no error raised");
         } catch (const EIniWriteError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(f.path));
+            QVERIFY(e.message().startsWith(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(f.path) + ": "));
         }
         if (readOnlyFile) {
             QCOMPARE(f.fileBytes(), QByteArray("[PARAMS]\r\nAPN_LOGIN=keep\r\n"));

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(w.dialogs.shown.size(), size_t(1));
         QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
         QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Не удалось записать файл ")));
-        QVERIFY(w.dialogs.shown[0].text.endsWith(QStringLiteral("OLMARConfig.ini")));
+        QVERIFY(w.dialogs.shown[0].text.contains(QStringLiteral("OLMARConfig.ini: ")));
         QCOMPARE(w.hub.portsMade, 0);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
