@@ -6,11 +6,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -598,8 +599,10 @@ void IniTest::parallelWritersLoseNoKey()
 void IniTest::writeLockedElsewhereIsAnError()
 {
     putFile(m_path, "[GSMSET]\r\nPhone=1\r\n");
-    QLockFile other(m_path + QStringLiteral(".lock"));
-    QVERIFY(other.tryLock(0));
+    // Another program holds the lock beside the file.
+    const int other = ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
     IniFile ini(m_path);
     ini.setLockTimeoutMs(50);
     try {
@@ -609,7 +612,7 @@ void IniTest::writeLockedElsewhereIsAnError()
         QVERIFY2(e.message().contains(QStringLiteral("занят другой программой")), qPrintable(e.message()));
     }
     QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone=1\r\n"));
-    other.unlock();
+    ::close(other); // the other program ends
     ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("2"));
     QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone=2\r\n"));
 }

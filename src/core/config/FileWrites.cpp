@@ -1,13 +1,16 @@
 #include "core/config/FileWrites.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +101,42 @@ void syncFolder(const QByteArray &file)
 }
 
 } // namespace
+
+FileLock::FileLock(const QString &lockPath, int timeoutMs) : path_(QFile::encodeName(lockPath))
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw FileRefused(QStringLiteral("не удалось создать файл блокировки %1: %2")
+                                  .arg(shown(lockPath), systemReason(errno)));
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before removes the file as it lets go: a lock on a removed file
+            // locks nothing, so lock the file that is there now instead.
+            struct stat locked {}, present {};
+            if (::fstat(fd, &locked) == 0 && ::stat(path_.constData(), &present) == 0
+                && locked.st_dev == present.st_dev && locked.st_ino == present.st_ino) {
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR)
+            throw FileRefused(QStringLiteral("не удалось заблокировать файл %1: %2").arg(shown(lockPath), systemReason(error)));
+        if (deadline.hasExpired())
+            throw FileRefused(QStringLiteral("файл занят другой программой (%1)").arg(shown(lockPath)));
+        QThread::msleep(10);
+    }
+}
+
+FileLock::~FileLock()
+{
+    ::unlink(path_.constData());
+    ::close(fd_);
+}
 
 QString writeTarget(const QString &path, const FileSystem &fs)
 {

@@ -44,6 +44,23 @@ QString systemReason(int error);
 // to nothing) raises FileRefused.
 QString writeTarget(const QString &path, const FileSystem &fs = FileSystem::system());
 
+// An advisory lock (flock) on the file `lockPath`, held by a program while it reads, changes
+// and replaces the file beside it. The lock file is made when missing and removed again
+// when the lock is given up; the system gives the lock up by itself when a program ends.
+// A program that finds the lock taken waits for it up to `timeoutMs`, then raises
+// FileRefused, as for a lock file that cannot be made.
+class FileLock {
+public:
+    FileLock(const QString &lockPath, int timeoutMs);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
 // Replaces the regular file `target` (see writeTarget) whole with `data`: the bytes go to a
 // new file in the same folder, which is synced and then renamed over the old one. Any failed
 // step (open, write, sync, close, rename) raises FileRefused and leaves the old file byte for

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -327,14 +326,7 @@ void IniFile::writeEntries(const QList<IniEntry> &entries) const
         const QString target = writeTarget(m_path, *m_fs);
         // Read, change and replace under the lock, so that a write of another program in
         // between cannot be overwritten with what was read before it.
-        QLockFile lock(target + QStringLiteral(".lock"));
-        if (!lock.tryLock(m_lockTimeoutMs)) {
-            if (lock.error() == QLockFile::LockFailedError)
-                throw FileRefused(QStringLiteral("файл занят другой программой (%1)")
-                                      .arg(QDir::toNativeSeparators(lock.fileName())));
-            throw FileRefused(QStringLiteral("не удалось создать файл блокировки %1")
-                                  .arg(QDir::toNativeSeparators(lock.fileName())));
-        }
+        const FileLock lock(target + QStringLiteral(".lock"), m_lockTimeoutMs);
         QByteArray data;
         if (readWhole(target, data) == ReadResult::Failed)
             throw FileRefused(QStringLiteral("не удалось прочитать файл"));
