@@ -9,6 +9,8 @@
 #include "core/connection/EventLog.h"
 #include "core/connection/Readers.h"
 
+#include <QTemporaryDir>
+
 using namespace olmar;
 using namespace olmartest;
 
@@ -22,7 +24,8 @@ OLMAR_FUZZ_TARGET(readers)
 
     VirtualClock clock;
     ScriptedPort port(clock);
-    EventLog log(clock, QStringLiteral("/nonexistent"));
+    const QTemporaryDir logFolder; // a writable Log.txt: the pane shows only the readers' lines
+    EventLog log(clock, logFolder.path());
     Readers readers([&port] { return &port; }, clock, log);
     port.Open();
 

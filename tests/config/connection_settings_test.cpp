@@ -1,6 +1,7 @@
 // Connection settings of "GSMSET": choosing the port and speed from the stored values,
 // the DTR/RTS keys, and the save at connect with its order and its refusal of a missing speed.
 
+#include "FaultyFileSystem.h"
 #include "core/config/ConnectionSettings.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@ private slots:
     void saveWritesChosenKeys_data();
     void saveWritesChosenKeys();
     void badSpeedReportedBeforeRemainingKeys();
+    void saveOnAFullDiskRaisesAndKeepsTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -232,6 +234,30 @@ void ConnectionSettingsTest::badSpeedReportedBeforeRemainingKeys()
     QCOMPARE(s.speed, 9600);
     QCOMPARE(s.typeConnect, QStringLiteral("gsm"));
     QCOMPARE(s.phone, QStringLiteral("new"));
+}
+
+// The save at connect on a disk filled to the last byte: an error with the reason, which
+// stops the connect, and the settings and presets the file held are all still there.
+void ConnectionSettingsTest::saveOnAFullDiskRaisesAndKeepsTheFile()
+{
+    const QByteArray before = "[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n"
+                              "[SENSORS]\r\nSensorAlarm1=Замыкание\r\nSensorAlarm2=Размыкание\r\n";
+    QFile f(m_path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+
+    olmartest::FaultyFileSystem fullDisk;
+    fullDisk.room = 0;
+    const ConnectionChoice choice{QStringLiteral("ttyS0"), QStringLiteral("19200"), 0, QStringLiteral("")};
+    try {
+        saveConnectionSettings(IniFile(m_path, fullDisk), choice, [] { QFAIL("the speed is a number"); });
+        QFAIL("no error raised");
+    } catch (const EIniWriteError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: %2").arg(m_path, systemReason(ENOSPC)));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(ConnectionSettingsTest)

@@ -1,6 +1,7 @@
 // INI file: reading with its defaults, one-key writes that keep every other byte, refused
 // and atomic writes, and values that must stay on one line.
 
+#include "FaultyFileSystem.h"
 #include "core/config/IniFile.h"
 
 #include <QDir>
@@ -8,9 +9,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace olmar;
+using olmartest::FaultyFileSystem;
+
+Q_DECLARE_METATYPE(FaultyFileSystem::Step)
 
 namespace {
 
@@ -61,8 +69,25 @@ private slots:
     void readOnlyFileRefusedForUser();
     void unreadableFileIsNotClobbered();
     void writeIsAtomicAndKeepsPermissions();
+    void failedWriteLeavesTheOldFile_data();
+    void failedWriteLeavesTheOldFile();
+
+    void encodingKeptThroughReadAndWrite_data();
+    void encodingKeptThroughReadAndWrite();
+    void textWithoutWindows1251CodeIsRefused();
+
+    void linkFollowedOnlyToOwnRegularFile_data();
+    void linkFollowedOnlyToOwnRegularFile();
+
+    void parallelWritersLoseNoKey();
+    void writeLockedElsewhereIsAnError();
 
 private:
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
 };
@@ -330,7 +355,9 @@ void IniTest::refusedWriteRaisesWithPath()
         IniFile(path).writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("1"));
         QFAIL("no error raised");
     } catch (const EIniWriteError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path));
+        // The path, then the reason.
+        QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path) + ": "),
+                 qPrintable(e.message()));
     }
     // Nothing left behind: no temporary file, the directory untouched.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
@@ -384,6 +411,210 @@ void IniTest::writeIsAtomicAndKeepsPermissions()
              QStringList{QStringLiteral("OLMARConfig.ini")});
     QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone=4\r\n"));
     QCOMPARE(QFile::permissions(m_path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), perms);
+}
+
+// A full disk, or a write, sync, close or rename the system fails: the file keeps every byte
+// it held, the error names the path and the system's reason, and nothing is left beside it.
+void IniTest::failedWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<FaultyFileSystem::Step>("step");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("error");
+    using Step = FaultyFileSystem::Step;
+    QTest::newRow("disk full to the last byte") << Step::None << 0 << ENOSPC;
+    QTest::newRow("disk full after a few bytes") << Step::None << 20 << ENOSPC;
+    QTest::newRow("new file cannot be made") << Step::Open << -1 << EDQUOT;
+    QTest::newRow("write fails") << Step::Write << -1 << EIO;
+    QTest::newRow("sync fails") << Step::Sync << -1 << EIO;
+    QTest::newRow("close reports a lost write") << Step::Close << -1 << EIO;
+    QTest::newRow("rename fails") << Step::Rename << -1 << ENOSPC;
+}
+
+void IniTest::failedWriteLeavesTheOldFile()
+{
+    QFETCH(FaultyFileSystem::Step, step);
+    QFETCH(int, room);
+    QFETCH(int, error);
+    const QByteArray before = "[GSMSET]\r\nNumbCom=ttyUSB0\r\nSpeed=9600\r\nTypeConnect=line\r\nPhone=\r\n"
+                              "[PARAMS]\r\nAPN_LOGIN=qzv\r\nGSM_LEN=0\r\n";
+    putFile(m_path, before);
+    FaultyFileSystem fs;
+    fs.failAt = step;
+    fs.room = room;
+    fs.error = error;
+    const IniFile ini(m_path, fs);
+
+    try {
+        ini.writeStrings(QStringLiteral("GSMSET"), {{"NumbCom", "ttyUSB1"}, {"Speed", "19200"}, {"Phone", "89001234567"}});
+        QFAIL("no error raised");
+    } catch (const EIniWriteError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: %2")
+                                  .arg(QDir::toNativeSeparators(m_path), systemReason(error)));
+    }
+    QCOMPARE(fileBytes(m_path), before);
+    QCOMPARE(folderEntries(), QStringList{QStringLiteral("OLMARConfig.ini")});
+
+    // Once the disk has room again the same write goes through.
+    fs.failAt = FaultyFileSystem::Step::None;
+    fs.room = -1;
+    ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Speed"), QStringLiteral("19200"));
+    QCOMPARE(fileBytes(m_path), QByteArray(before).replace("Speed=9600", "Speed=19200"));
+}
+
+// A file written on Windows holds Windows-1251; one written here holds UTF-8. Reading gives the
+// text, and writing puts new text in the file's own encoding, never replacement characters.
+void IniTest::encodingKeptThroughReadAndWrite_data()
+{
+    QTest::addColumn<QByteArray>("alarm1");   // the bytes of SensorAlarm1 in the file
+    QTest::addColumn<QString>("alarm1Text");  // as read
+    QTest::addColumn<QByteArray>("alarm2");   // the bytes "Размыкание" must be written as
+
+    const QByteArray closing1251 = "\xC7\xE0\xEC\xFB\xEA\xE0\xED\xE8\xE5";
+    const QByteArray opening1251 = "\xD0\xE0\xE7\xEC\xFB\xEA\xE0\xED\xE8\xE5";
+    QTest::newRow("Windows-1251") << closing1251 << QStringLiteral("Замыкание") << opening1251;
+    QTest::newRow("UTF-8") << QByteArray("Замыкание") << QStringLiteral("Замыкание") << QByteArray("Размыкание");
+    QTest::newRow("Windows-1251 byte without a character")
+        << QByteArray("\x98\xC7") << QChar(0x98) + QStringLiteral("З") << opening1251;
+}
+
+void IniTest::encodingKeptThroughReadAndWrite()
+{
+    QFETCH(QByteArray, alarm1);
+    QFETCH(QString, alarm1Text);
+    QFETCH(QByteArray, alarm2);
+    putFile(m_path, "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\n");
+    const IniFile ini(m_path);
+    const QString read = ini.readString(QStringLiteral("SENSORS"), QStringLiteral("SensorAlarm1"), QString());
+    QCOMPARE(read, alarm1Text);
+
+    // A load and save of the presets writes back what was read.
+    ini.writeStrings(QStringLiteral("SENSORS"), {{"SensorAlarm1", read}, {"SensorAlarm2", QStringLiteral("Размыкание")}});
+    QCOMPARE(fileBytes(m_path), "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\nSensorAlarm2=" + alarm2 + "\r\n");
+    QCOMPARE(ini.readString(QStringLiteral("SENSORS"), QStringLiteral("SensorAlarm2"), QString()),
+             QStringLiteral("Размыкание"));
+}
+
+void IniTest::textWithoutWindows1251CodeIsRefused()
+{
+    const QByteArray before = "[SENSORS]\r\nSensorAlarm1=\xC7\xE0\xEC\xFB\xEA\xE0\xED\xE8\xE5\r\n";
+    putFile(m_path, before);
+    try {
+        IniFile(m_path).writeString(QStringLiteral("SENSORS"), QStringLiteral("SensorReaction1"), QStringLiteral("Сирена \u4e2d"));
+        QFAIL("no error raised");
+    } catch (const EIniWriteError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Windows-1251")), qPrintable(e.message()));
+    }
+    QCOMPARE(fileBytes(m_path), before);
+}
+
+// "OLMARConfig.ini" as a symbolic link: written through only to a regular file of the user
+// running the program. Anything else is refused and left as it was; nothing is created.
+void IniTest::linkFollowedOnlyToOwnRegularFile_data()
+{
+    QTest::addColumn<QString>("target");  // relative to the test folder, or absolute
+    QTest::addColumn<QString>("kind");    // "own", "injected other", "chowned other", "folder", "missing"
+    QTest::addColumn<QString>("reason");  // empty when the write goes through
+    QTest::newRow("own regular file") << "real/config.ini" << "own" << "";
+    QTest::newRow("another user's file") << "real/config.ini" << "injected other" << "другого пользователя";
+    QTest::newRow("another user's file, owner changed") << "real/config.ini" << "chowned other" << "другого пользователя";
+    QTest::newRow("folder") << "real" << "folder" << "не на обычный файл";
+    QTest::newRow("device") << "/dev/null" << "device" << "не на обычный файл";
+    QTest::newRow("nothing") << "real/missing.ini" << "missing" << "несуществующий файл";
+}
+
+void IniTest::linkFollowedOnlyToOwnRegularFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == QLatin1String("chowned other") && !runningAsRoot())
+        QSKIP("only root can give a file to another user; the injected owner covers the rest");
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("real")));
+    const QString targetPath = QDir(m_dir.path()).filePath(target);
+    const QByteArray content = "root:x:0:0:root:/root:/bin/sh\n";
+    if (kind != QLatin1String("folder") && kind != QLatin1String("device") && kind != QLatin1String("missing"))
+        putFile(targetPath, content);
+    if (kind == QLatin1String("chowned other"))
+        QCOMPARE(::chown(QFile::encodeName(targetPath).constData(), 65534, 65534), 0);
+    QVERIFY(QFile::link(targetPath, m_path));
+
+    FaultyFileSystem fs;
+    if (kind == QLatin1String("injected other"))
+        fs.user = fs.user + 1;
+    const IniFile ini(m_path, fs);
+    if (reason.isEmpty()) {
+        ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("1"));
+        QVERIFY(QFileInfo(m_path).isSymLink()); // the link stays and leads to the new file
+        QCOMPARE(fileBytes(targetPath), content + "\n[GSMSET]\nPhone=1\n");
+    } else {
+        try {
+            ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("1"));
+            QFAIL("no error raised");
+        } catch (const EIniWriteError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Не удалось записать файл ") + m_path + ": "), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        if (kind == QLatin1String("missing"))
+            QVERIFY(!QFileInfo::exists(targetPath));
+        else if (QFileInfo(targetPath).isFile() && kind != QLatin1String("device"))
+            QCOMPARE(fileBytes(targetPath), content);
+    }
+    QFile::remove(m_path);
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("real"))).removeRecursively());
+}
+
+// Two users of the file write their own keys at the same time, many rounds each: every key of
+// both ends up in the file.
+void IniTest::parallelWritersLoseNoKey()
+{
+    putFile(m_path, "[GSMSET]\r\nNumbCom=ttyS0\r\n");
+    constexpr int Rounds = 25;
+    std::atomic<int> failures{0};
+    const auto writer = [this, &failures](const QString &section) {
+        const IniFile ini(m_path);
+        for (int i = 0; i < Rounds; ++i) {
+            try {
+                ini.writeString(section, QStringLiteral("Key%1").arg(i), QString::number(i));
+            } catch (const EIniWriteError &) {
+                ++failures;
+            }
+        }
+    };
+    std::thread first(writer, QStringLiteral("PARAMS"));
+    std::thread second(writer, QStringLiteral("DEVICES"));
+    first.join();
+    second.join();
+
+    QCOMPARE(failures.load(), 0);
+    const IniFile ini(m_path);
+    int kept = 0;
+    for (const QString &section : {QStringLiteral("PARAMS"), QStringLiteral("DEVICES")})
+        for (int i = 0; i < Rounds; ++i)
+            kept += ini.readString(section, QStringLiteral("Key%1").arg(i), QString()) == QString::number(i);
+    QCOMPARE(kept, 2 * Rounds);
+    QCOMPARE(ini.readString(QStringLiteral("GSMSET"), QStringLiteral("NumbCom"), QString()), QStringLiteral("ttyS0"));
+    QCOMPARE(folderEntries(), QStringList{QStringLiteral("OLMARConfig.ini")});
+}
+
+void IniTest::writeLockedElsewhereIsAnError()
+{
+    putFile(m_path, "[GSMSET]\r\nPhone=1\r\n");
+    // Another program holds the lock beside the file.
+    const int other = ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    IniFile ini(m_path);
+    ini.setLockTimeoutMs(50);
+    try {
+        ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("2"));
+        QFAIL("no error raised");
+    } catch (const EIniWriteError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("занят другой программой")), qPrintable(e.message()));
+    }
+    QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone=1\r\n"));
+    ::close(other); // the other program ends
+    ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("2"));
+    QCOMPARE(fileBytes(m_path), QByteArray("[GSMSET]\r\nPhone=2\r\n"));
 }
 
 QTEST_GUILESS_MAIN(IniTest)

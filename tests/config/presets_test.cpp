@@ -2,6 +2,7 @@
 // and without its section, saving on each tab (which sections are written), the two
 // questions of the save, and a file the system refuses to write.
 
+#include "FaultyFileSystem.h"
 #include "ScriptedDialogs.h"
 #include "core/config/IniFile.h"
 #include "core/config/Presets.h"
@@ -24,7 +25,8 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("OLMARConfig.ini"));
-    IniFile ini{path};
+    FaultyFileSystem fs;
+    IniFile ini{path, fs};
     ScriptedDialogs dialogs;
     DeviceValues device;
     int notified = 0;
@@ -176,6 +178,7 @@ private slots:
         QCOMPARE(f.dialogs.shown[0].text, QStringLiteral("Сохранить параметры в ini-файл?"));
         QCOMPARE(f.dialogs.shown[0].caption, QStringLiteral("Сохранение!"));
         QCOMPARE(f.sections(), QStringList{"[GSMSET]"} + sections);
+        QCOMPARE(f.fs.renames, 1); // every key of every section in one write of the file
         QVERIFY(f.fileBytes().startsWith("; kept\r\n[GSMSET]\r\nNumbCom=COM4\r\n"));
         QCOMPARE(f.ini.readString("PARAMS", "FTP_PASSWORD", "-"), QStringLiteral("s5"));
         QCOMPARE(f.ini.readString("PARAMS", "PHONE3", "-"), QStringLiteral("s12"));
@@ -271,12 +274,36 @@ private slots:
             savePresets(f.ini, PresetTab::Settings, f.device, f.dialogs);
             QFAIL("no error raised");
         } catch (const EIniWriteError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(f.path));
+            QVERIFY(e.message().startsWith(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(f.path) + ": "));
         }
         if (readOnlyFile) {
             QCOMPARE(f.fileBytes(), QByteArray("[PARAMS]\r\nAPN_LOGIN=keep\r\n"));
             QFile::setPermissions(f.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
+    }
+
+    // A save that fails part way (a full disk, a failed rename) leaves every preset as it was:
+    // never the list saved and the sensors not, never half of a section.
+    void failedSaveWritesNoKey_data()
+    {
+        QTest::addColumn<bool>("diskFull"); // else the rename fails
+        QTest::newRow("disk full") << true;
+        QTest::newRow("rename fails") << false;
+    }
+    void failedSaveWritesNoKey()
+    {
+        QFETCH(bool, diskFull);
+        Fixture f;
+        f.putFile(fullPresetFile());
+        f.fillTables();
+        if (diskFull)
+            f.fs.room = 200;
+        else
+            f.fs.failAt = FaultyFileSystem::Step::Rename;
+        f.dialogs.answers = {true};
+        QVERIFY_THROWS_EXCEPTION(EIniWriteError, savePresets(f.ini, PresetTab::Sensors, f.device, f.dialogs));
+        QCOMPARE(f.fileBytes(), fullPresetFile());
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("OLMARConfig.ini")});
     }
 
     void valuesCannotAddLines()

@@ -1,14 +1,19 @@
 // The event log: pane lines with their time and colour, "Log.txt" lines with their stamp,
 // CR LF removal and the Windows-1251 bytes.
 
+#include "FaultyFileSystem.h"
 #include "VirtualClock.h"
 #include "core/connection/EventLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace olmar;
+using olmartest::FaultyFileSystem;
 using olmartest::VirtualClock;
 
 class EventLogTest : public QObject {
@@ -125,13 +130,115 @@ private slots:
         QVERIFY(fileBytes(log).startsWith("08.12.26 14:05:08:000\t"));
     }
 
-    void unwritableFolderLosesTheLineSilently()
+    // A log file that cannot be written: the pane says so once, in red, with the file and the
+    // reason, goes on showing lines, and each line tries the file again, so that the log
+    // resumes as soon as the cause is gone; a new failure after that is said again.
+    void unwritableLogIsSaidOnceAndTriedAgain_data()
     {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("Log.txt is a folder") << "folder";
+        QTest::newRow("disk full") << "full";
+        QTest::newRow("folder missing") << "missing";
+    }
+    void unwritableLogIsSaidOnceAndTriedAgain()
+    {
+        QFETCH(QString, cause);
         VirtualClock clock;
-        EventLog log(clock, QStringLiteral("/nonexistent-folder/for-sure"));
+        QTemporaryDir dir;
+        FaultyFileSystem fs;
+        const QString folder = cause == QLatin1String("missing") ? dir.filePath(QStringLiteral("gone")) : dir.path();
+        EventLog log(clock, folder, fs);
+        const QString path = log.logFilePath();
+        QString reason;
+        const auto breakIt = [&] {
+            if (cause == QLatin1String("folder")) {
+                QVERIFY(QDir().mkpath(path));
+                reason = systemReason(EISDIR);
+            } else if (cause == QLatin1String("full")) {
+                fs.room = 0;
+                reason = systemReason(ENOSPC);
+            } else {
+                QDir(folder).removeRecursively();
+                reason = systemReason(ENOENT);
+            }
+        };
+        const auto mendIt = [&] {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+            fs.room = -1;
+            QDir().mkpath(folder);
+        };
+        const QString said = QStringLiteral("14:05:07  Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path));
         LogLines &pane = log.lines();
-        log._Outlog(QStringLiteral("still shown"), clRed);
-        QCOMPARE(pane.lineText(1), QStringLiteral("14:05:07  still shown"));
+
+        breakIt();
+        log._Outlog(QStringLiteral("first"), clBlue);
+        log.WriteToLog(QStringLiteral("file only"));
+        log._Outlog(QStringLiteral("second"), clGreen);
+        QCOMPARE(pane.lineCount(), 4);
+        QCOMPARE(pane.lineText(1), QStringLiteral("14:05:07  first"));
+        QCOMPARE(pane.lineText(2), said.arg(reason));
+        QCOMPARE(pane.lineColor(2), clRed);
+        QCOMPARE(pane.lineText(3), QStringLiteral("14:05:07  second"));
+
+        mendIt();
+        log._Outlog(QStringLiteral("third"), clBlue);
+        QCOMPARE(fileBytes(log), QByteArray("08.12.26 14:05:07:045\tthird\r\n"));
+
+        QFile::remove(path);
+        breakIt();
+        log._Outlog(QStringLiteral("fourth"), clBlue);
+        QCOMPARE(pane.lineCount(), 7);
+        QCOMPARE(pane.lineText(6), said.arg(reason));
+        mendIt();
+    }
+
+    // "Log.txt" as a symbolic link: appended to only when it leads to a regular file of the
+    // user running the program; never created at the end of a link.
+    void logLinkFollowedOnlyToOwnRegularFile_data()
+    {
+        QTest::addColumn<bool>("ownFile");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QString>("reason"); // empty when the line is written
+        QTest::newRow("own file") << true << true << "";
+        QTest::newRow("another user's file") << false << true << "другого пользователя";
+        QTest::newRow("nothing") << true << false << "несуществующий файл";
+    }
+    void logLinkFollowedOnlyToOwnRegularFile()
+    {
+        QFETCH(bool, ownFile);
+        QFETCH(bool, targetExists);
+        QFETCH(QString, reason);
+        VirtualClock clock;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("passwd"));
+        if (targetExists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("root:x:0:0\n");
+        }
+        FaultyFileSystem fs;
+        if (!ownFile)
+            fs.user += 1;
+        EventLog log(clock, dir.path(), fs);
+        QVERIFY(QFile::link(target, log.logFilePath()));
+        log._Outlog(QStringLiteral("line"), clBlue);
+
+        QFile f(target);
+        if (reason.isEmpty()) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("root:x:0:0\n08.12.26 14:05:07:045\tline\r\n"));
+            QCOMPARE(log.lines().lineCount(), 2);
+            return;
+        }
+        QVERIFY2(log.lines().lineText(2).contains(reason), qPrintable(log.lines().lineText(2)));
+        QCOMPARE(log.lines().lineColor(2), clRed);
+        if (targetExists) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("root:x:0:0\n"));
+        } else {
+            QVERIFY(!f.exists());
+        }
     }
 
     void charactersWithoutCodeBecomeQuestionMarks()

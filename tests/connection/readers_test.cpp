@@ -6,6 +6,7 @@
 #include "core/connection/EventLog.h"
 #include "core/connection/Readers.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace olmar;
@@ -14,11 +15,12 @@ using namespace olmartest;
 namespace {
 struct Fixture {
     explicit Fixture(QDateTime start = QDateTime(QDate(2026, 12, 8), QTime(14, 5, 7, 45)))
-        : clock(start), port(clock), log(clock, QStringLiteral("/nonexistent")),
+        : clock(start), port(clock), log(clock, logFolder.path()),
           readers([this] { return &port; }, clock, log)
     {
         port.Open();
     }
+    QTemporaryDir logFolder; // a writable Log.txt: the pane shows only the readers' lines
     VirtualClock clock;
     ScriptedPort port;
     EventLog log;

@@ -151,8 +151,8 @@ private slots:
         w.dialogs.answers = {true, true};
         QTest::mouseClick(f.ButtonSaveParams, Qt::LeftButton);
         QCOMPARE(w.dialogs.shown.back().kind, QStringLiteral("error"));
-        QCOMPARE(w.dialogs.shown.back().text,
-                 QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(QDir(w.path).filePath("OLMARConfig.ini")));
+        QVERIFY(w.dialogs.shown.back().text.startsWith(
+            QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(QDir(w.path).filePath("OLMARConfig.ini")) + ": "));
         QVERIFY(f.ButtonSaveParams->isEnabled());
     }
 

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 using namespace olmar;
 using olmar::sim::SimLink;
 
@@ -109,9 +111,41 @@ private slots:
         QCOMPARE(w.dialogs.shown.size(), size_t(1));
         QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
         QVERIFY(w.dialogs.shown[0].text.startsWith(QStringLiteral("Не удалось записать файл ")));
-        QVERIFY(w.dialogs.shown[0].text.endsWith(QStringLiteral("OLMARConfig.ini")));
+        QVERIFY(w.dialogs.shown[0].text.contains(QStringLiteral("OLMARConfig.ini: ")));
         QCOMPARE(w.hub.portsMade, 0);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // "OLMARConfig.ini" as a link to a file of another user (as to a system file when the
+    // program runs as root): the connect shows the refusal and goes no further, and the file
+    // at the end of the link keeps its bytes.
+    void connectRefusesToWriteThroughALinkToAnotherUsersFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        Window w;
+        const QString target = w.dir.filePath(QStringLiteral("passwd"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("root:x:0:0:root:/root:/bin/sh\n");
+        }
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        QVERIFY(QFile::link(target, w.dir.filePath(QStringLiteral("OLMARConfig.ini"))));
+        TForm1 &f = w.open();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.ComboBox1->setCurrentIndex(3);
+        QTest::mouseClick(f.Button12, Qt::LeftButton);
+        QCOMPARE(w.dialogs.shown.size(), size_t(1));
+        QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
+        QVERIFY2(w.dialogs.shown[0].text.contains(QStringLiteral("OLMARConfig.ini: это ссылка на файл")),
+                 qPrintable(w.dialogs.shown[0].text));
+        QCOMPARE(w.hub.portsMade, 0);
+        QVERIFY(f.Button12->isEnabled());
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("root:x:0:0:root:/root:/bin/sh\n"));
     }
 
     void directConnectAndTheThreeReads()

@@ -1,12 +1,13 @@
 #include "core/config/IniFile.h"
 
+#include "core/config/FileWrites.h"
+#include "core/values/CodePage.h"
 #include "core/values/ValueChecks.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -15,8 +16,18 @@
 
 namespace olmar {
 
-EIniWriteError::EIniWriteError(const QString &path)
-    : std::runtime_error(QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)).toStdString())
+namespace {
+QString writeErrorText(const QString &path, const QString &reason)
+{
+    QString text = QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+} // namespace
+
+EIniWriteError::EIniWriteError(const QString &path, const QString &reason)
+    : std::runtime_error(writeErrorText(path, reason).toStdString())
 {
 }
 
@@ -67,20 +78,43 @@ std::vector<Line> splitLines(const QByteArray &data)
     return lines;
 }
 
-// UTF-8 text of a line or part of one. A U+FEFF at its start is a character of the text
-// (a value may begin with one), not a byte order mark to drop.
-QString decode(const QByteArray &bytes)
+enum class Encoding { Utf8, Windows1251 };
+
+// UTF-8 when the bytes are valid UTF-8 (plain ASCII is), else Windows-1251: a file never
+// has its text turned into replacement characters.
+Encoding encodingOf(const QByteArray &data)
 {
+    // Valid UTF-8, and only that, comes back byte for byte from its text.
+    return QString::fromUtf8(data).toUtf8() == data ? Encoding::Utf8 : Encoding::Windows1251;
+}
+
+// The text of a line or part of one. A U+FEFF at its start is a character of the text
+// (a value may begin with one), not a byte order mark to drop.
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Windows1251)
+        return fromWindows1251(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
-ParsedLine parseLine(const QByteArray &data, const Line &line)
+// The bytes of new text in the file's encoding; text that Windows-1251 cannot hold is refused.
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return text.toUtf8();
+    if (const auto bytes = toWindows1251Exact(text))
+        return *bytes;
+    throw FileRefused(QStringLiteral("текст «%1» нельзя записать в кодировке Windows-1251, в которой записан файл")
+                          .arg(text));
+}
+
+ParsedLine parseLine(const QByteArray &data, const Line &line, Encoding encoding)
 {
     ParsedLine parsed;
     const QByteArray raw = data.mid(line.begin, line.contentEnd - line.begin);
-    const QString text = TrimBlanksAndControls(decode(raw));
+    const QString text = TrimBlanksAndControls(decode(raw, encoding));
     if (text.isEmpty()) {
         parsed.kind = Kind::Blank;
     } else if (text.startsWith(QLatin1Char(';'))) {
@@ -90,8 +124,8 @@ ParsedLine parseLine(const QByteArray &data, const Line &line)
         parsed.name = TrimBlanksAndControls(text.mid(1, text.indexOf(QLatin1Char(']')) - 1));
     } else if (const qsizetype eq = raw.indexOf('='); eq >= 0) {
         parsed.kind = Kind::Key;
-        parsed.name = TrimBlanksAndControls(decode(raw.left(eq)));
-        parsed.value = TrimBlanksAndControls(decode(raw.mid(eq + 1)));
+        parsed.name = TrimBlanksAndControls(decode(raw.left(eq), encoding));
+        parsed.value = TrimBlanksAndControls(decode(raw.mid(eq + 1), encoding));
         qsizetype v = eq + 1;
         while (v < raw.size() && (raw.at(v) == ' ' || raw.at(v) == '\t'))
             ++v;
@@ -114,12 +148,12 @@ struct Location {
     ParsedLine keyLine;
 };
 
-Location locate(const QByteArray &data, const std::vector<Line> &lines, const QString &section,
-                const QString &key)
+Location locate(const QByteArray &data, const std::vector<Line> &lines, Encoding encoding,
+                const QString &section, const QString &key)
 {
     Location loc;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const ParsedLine p = parseLine(data, lines[i]);
+        const ParsedLine p = parseLine(data, lines[i], encoding);
         if (!loc.section) {
             if (p.kind == Kind::Section && sameName(p.name, section)) {
                 loc.section = i;
@@ -195,14 +229,16 @@ bool parseHex(QStringView digits, int &value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path) : IniFile(std::move(path), FileSystem::system()) {}
+
+IniFile::IniFile(QString path, FileSystem &fs) : m_path(std::move(path)), m_fs(&fs) {}
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     QByteArray data;
     if (readWhole(m_path, data) != ReadResult::Ok)
         return defaultValue;
-    const Location loc = locate(data, splitLines(data), section, key);
+    const Location loc = locate(data, splitLines(data), encodingOf(data), section, key);
     if (!loc.key)
         return defaultValue;
     QString value = loc.keyLine.value;
@@ -230,13 +266,13 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 namespace {
 // The file's bytes with one key set: the key's line changed in place, or the key added at
 // the end of its section, or the section added at the end of the file.
-QByteArray withKey(const QByteArray &data, const QString &section, const QString &key, const QString &value)
+QByteArray withKey(const QByteArray &data, Encoding encoding, const IniEntry &entry)
 {
     const std::vector<Line> lines = splitLines(data);
     const QByteArray eol = (data.contains('\n') && !data.contains("\r\n")) ? QByteArray("\n") : QByteArray("\r\n");
-    const QByteArray safeValue = oneLine(value).toUtf8();
-    const QByteArray keyLine = oneLine(key).toUtf8() + '=' + safeValue;
-    const Location loc = locate(data, lines, section, key);
+    const QByteArray safeValue = encode(oneLine(entry.value), encoding);
+    const QByteArray keyLine = encode(oneLine(entry.key), encoding) + '=' + safeValue;
+    const Location loc = locate(data, lines, encoding, entry.section, entry.key);
 
     QByteArray out;
     if (loc.key) {
@@ -260,10 +296,10 @@ QByteArray withKey(const QByteArray &data, const QString &section, const QString
             const Line &last = lines.back();
             if (last.end == last.contentEnd)
                 out += eol;
-            if (parseLine(data, last).kind != Kind::Blank)
+            if (parseLine(data, last, encoding).kind != Kind::Blank)
                 out += eol; // a blank line between the sections
         }
-        out += '[' + oneLine(section).toUtf8() + ']' + eol + keyLine + eol;
+        out += '[' + encode(oneLine(entry.section), encoding) + ']' + eol + keyLine + eol;
     }
     return out;
 }
@@ -271,19 +307,36 @@ QByteArray withKey(const QByteArray &data, const QString &section, const QString
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
-    writeStrings(section, {{key, value}});
+    writeEntries({{section, key, value}});
 }
 
 void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &keyValues) const
 {
-    QByteArray data;
-    if (readWhole(m_path, data) == ReadResult::Failed)
-        throw EIniWriteError(m_path);
+    QList<IniEntry> entries;
     for (const auto &kv : keyValues)
-        data = withKey(data, section, kv.first, kv.second);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EIniWriteError(m_path);
+        entries.append({section, kv.first, kv.second});
+    writeEntries(entries);
+}
+
+void IniFile::writeEntries(const QList<IniEntry> &entries) const
+{
+    if (entries.isEmpty())
+        return;
+    try {
+        const QString target = writeTarget(m_path, *m_fs);
+        // Read, change and replace under the lock, so that a write of another program in
+        // between cannot be overwritten with what was read before it.
+        const FileLock lock(target + QStringLiteral(".lock"), m_lockTimeoutMs);
+        QByteArray data;
+        if (readWhole(target, data) == ReadResult::Failed)
+            throw FileRefused(QStringLiteral("не удалось прочитать файл"));
+        const Encoding encoding = encodingOf(data);
+        for (const IniEntry &entry : entries)
+            data = withKey(data, encoding, entry);
+        replaceFileContents(target, data, *m_fs);
+    } catch (const FileRefused &e) {
+        throw EIniWriteError(m_path, e.reason());
+    }
 }
 
 } // namespace olmar

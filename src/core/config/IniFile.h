@@ -14,8 +14,9 @@
 //   to at most 2047 characters.
 // - Lines starting with ";" are comments; lines that are neither a section header nor
 //   key=value are ignored.
-// - The file is UTF-8; a leading byte order mark is skipped. A U+FEFF at the start of a
-//   value (or of any line after the first) is part of the text.
+// - A file whose bytes are valid UTF-8 is read as UTF-8; a leading byte order mark is
+//   skipped, and a U+FEFF at the start of a value (or of any line after the first) is part
+//   of the text. Any other file was written in Windows-1251 (as on Windows) and is read so.
 //
 // Writing one key:
 // - Every other line of the file stays byte for byte as it was (comments, blank lines, key
@@ -29,10 +30,18 @@
 // - The value is written on one line: every control character (CR, LF, tab and the rest
 //   below 0x20, DEL) and every Unicode line or paragraph separator becomes a blank, so a
 //   value can never start a new line or add a key.
-// - The file is replaced atomically: the new contents go to a temporary file in the same
-//   folder that is then renamed over the old one, so an interrupted or failed write leaves
-//   the old file whole and no temporary file behind.
-// - A write the system refuses raises EIniWriteError. So does a file that exists but
+// - New text goes to the file in the encoding it was read in: UTF-8 for a new or a UTF-8
+//   file, Windows-1251 for a Windows-1251 file. A value that Windows-1251 cannot hold is
+//   refused rather than written as something else.
+// - The file is replaced whole: the new contents go to a new file in the same folder that
+//   is synced and then renamed over the old one, so any failed step (a full disk, a failed
+//   sync or rename) leaves the old file byte for byte and no new file behind.
+// - Each write rereads the file while it holds a lock beside it ("<file>.lock"), so that
+//   two programs writing at once both keep their keys. A lock that stays taken for
+//   lockTimeoutMs is an error.
+// - A symbolic link is followed only to a regular file of the user running the program;
+//   a link to anything else, and a path that is no regular file, is refused.
+// - A refused write raises EIniWriteError with the reason. So does a file that exists but
 //   cannot be read, which would otherwise be replaced by a file holding only the new key.
 
 #include <QList>
@@ -43,18 +52,32 @@
 
 namespace olmar {
 
-// "Не удалось записать файл <path>". what() holds the message as UTF-8.
+class FileSystem;
+
+// "Не удалось записать файл <path>", and ": <reason>" when the reason is known. what()
+// holds the message as UTF-8.
 class EIniWriteError : public std::runtime_error {
 public:
-    explicit EIniWriteError(const QString &path);
+    explicit EIniWriteError(const QString &path, const QString &reason = QString());
     QString message() const;
+};
+
+// One key of one section to write.
+struct IniEntry {
+    QString section;
+    QString key;
+    QString value;
 };
 
 class IniFile {
 public:
     static constexpr int MaxValueLength = 2047;
 
+    static constexpr int DefaultLockTimeoutMs = 5000;
+
+    // `fs` carries out the writes (the system's; tests give one that fails on purpose).
     explicit IniFile(QString path);
+    IniFile(QString path, FileSystem &fs);
 
     const QString &path() const { return m_path; }
 
@@ -69,9 +92,17 @@ public:
     // Several keys of one section in one write of the file, in the order given; the same
     // as writing them one after the other.
     void writeStrings(const QString &section, const QList<QPair<QString, QString>> &keyValues) const;
+    // Keys of any sections in one write of the file, in the order given: either all of them
+    // reach the file or, when the write fails, none. Nothing is written for no keys.
+    void writeEntries(const QList<IniEntry> &entries) const;
+
+    // How long a write waits for another program's write to the file to end.
+    void setLockTimeoutMs(int ms) { m_lockTimeoutMs = ms; }
 
 private:
     QString m_path;
+    FileSystem *m_fs;
+    int m_lockTimeoutMs = DefaultLockTimeoutMs;
 };
 
 } // namespace olmar

@@ -2,8 +2,10 @@
 // The event log: coloured, time-stamped lines for the log pane (kept in LogLines, which the
 // pane shows) and lines in "Log.txt" beside the executable.
 
+#include "core/config/FileWrites.h"
 #include "core/connection/Clock.h"
 #include "core/connection/LogLines.h"
+#include "core/values/CodePage.h"
 
 #include <QString>
 
@@ -11,8 +13,9 @@ namespace olmar {
 
 class EventLog {
 public:
-    // logFolder is the folder that holds "Log.txt" (the executable's folder).
-    EventLog(Clock &clock, QString logFolder);
+    // logFolder is the folder that holds "Log.txt" (the executable's folder); `fs` carries
+    // out the appends (the system's; tests give one that fails on purpose).
+    EventLog(Clock &clock, QString logFolder, FileSystem &fs = FileSystem::system());
 
     // The pane's lines.
     LogLines &lines() { return lines_; }
@@ -24,6 +27,10 @@ public:
     // Pane line only.
     void OutlogDisplay(const QString &aMsg, TColor aColor);
     // File line only, message unchanged.
+    //
+    // A file line that cannot be written is lost, and the pane says so once, in red, with
+    // the file and the reason. Every later line tries the file again; once one is written,
+    // the next failure is reported again.
     void WriteToLog(const QString &aMsg);
 
     // Text helpers, public for tests.
@@ -32,15 +39,13 @@ public:
     static QString fileStamp(const QDateTime &t);
 
 private:
-    void appendToFile(const QString &msg);
+    void writeFileLine(const QString &msg);
 
     Clock &clock_;
     QString logFolder_;
+    FileSystem &fs_;
     LogLines lines_;
+    bool fileFailing_ = false; // the last file line was lost, and the pane said so
 };
-
-// Converts text to Windows-1251 through the system's converter; characters it cannot
-// represent become '?'.
-QByteArray toWindows1251(const QString &text);
 
 } // namespace olmar

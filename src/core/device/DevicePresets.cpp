@@ -84,10 +84,10 @@ void notifyTab(PresetTab tab, DeviceValues &device)
         device.correctors.changed();
 }
 
-void writeAll(const IniFile &ini, const Bindings &bindings, const DeviceValues &device)
+void addEntries(QList<IniEntry> &entries, const Bindings &bindings, const DeviceValues &device)
 {
     for (const PresetBinding &b : bindings)
-        writePreset(ini, b.key, b.get(device));
+        entries.append({b.key.section, b.key.key, b.get(device)});
 }
 
 bool anySettingEmpty(const SettingsValues &settings)
@@ -115,10 +115,13 @@ void savePresets(const IniFile &ini, PresetTab tab, const DeviceValues &device, 
     const bool saveSettings = tab != PresetTab::Settings || !anySettingEmpty(device.settings)
                               || dialogs.question(QStringLiteral("В списке содержаться пустые значения,\r\nВсе равно сохранить?"),
                                                   SaveCaption);
+    QList<IniEntry> entries;
     if (saveSettings)
-        writeAll(ini, settingsBindings(), device);
+        addEntries(entries, settingsBindings(), device);
     if (tab != PresetTab::Settings)
-        writeAll(ini, tabBindings(tab), device);
+        addEntries(entries, tabBindings(tab), device);
+    ini.writeEntries(entries); // one write: all of the keys reach the file, or none
+
 }
 
 } // namespace olmar

@@ -19,8 +19,8 @@ void loadPresets(const IniFile &ini, PresetTab tab, DeviceValues &device);
 
 // Asks "Сохранить параметры в ini-файл?" and on Yes writes settings rows 0 to 12 (on the
 // settings tab only after a second Yes when any of its rows is empty), then the sensors' or
-// the connectors' values of the active tab. Each key is written as its value is taken, so a
-// refused write (EIniWriteError, raised to the caller) keeps the keys written before it.
+// the connectors' values of the active tab. All of these keys go to the file in one write,
+// so a refused write (EIniWriteError, raised to the caller) leaves the file as it was.
 void savePresets(const IniFile &ini, PresetTab tab, const DeviceValues &device, Dialogs &dialogs);
 
 } // namespace olmar
