@@ -408,11 +408,22 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     putProfile(profile, session.device);
     session.dialogs().answerYes = true;
     if (!writeChanges(session, changes)) {
-        r.status = ExitNoAnswer;
         r.notVerified = changeNames(changes);
-        r.reason = QStringLiteral("the connection was lost during the write: %1")
-                       .arg(session.dialogs().lastError.isEmpty() ? QStringLiteral("the unit hung up or stopped answering")
-                                                                   : session.dialogs().lastError);
+        // The blue "Перезапись" lines of the log name each value the unit confirmed.
+        const QString taken = QStringLiteral("the log's \"Перезапись\" lines name the values the unit took; "
+                                             "not verified: ")
+                              + r.notVerified.join(QStringLiteral(", "));
+        if (session.stopped()) {
+            r.status = ExitStopped;
+            r.reason = QStringLiteral("stopped during the write: ") + taken;
+        } else {
+            r.status = ExitNoAnswer;
+            r.reason = QStringLiteral("the connection was lost during the write (%1): %2")
+                           .arg(session.dialogs().lastError.isEmpty()
+                                    ? QStringLiteral("the unit hung up or stopped answering")
+                                    : session.dialogs().lastError,
+                                taken);
+        }
         terminal.error(r.reason);
         return r;
     }
@@ -421,7 +432,7 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     DeviceValues readBack;
     Connection &c = session.connection();
     if (!session.run(OperationId::ReadParamConnect, [&] { ReadAllParam(c, readBack); }) || !readBack.FullReadOk) {
-        r.status = ExitNoAnswer;
+        r.status = session.stopped() ? ExitStopped : ExitNoAnswer;
         r.notVerified = changeNames(changes);
         r.reason = QStringLiteral("the values written could not be read back");
         terminal.error(r.reason);
@@ -534,6 +545,8 @@ int setTimeCommand(const QStringList &args)
     if (taken)
         return ExitOk;
     session.terminal().error(QStringLiteral("the unit did not take the time %1").arg(text));
+    if (session.stopped())
+        return ExitStopped;
     return ran ? ExitRefused : ExitNoAnswer;
 }
 

@@ -6,12 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -104,9 +107,11 @@ private slots:
             QVERIFY2(help.out.startsWith(QStringLiteral("Usage: olmar7ctl %1 ").arg(QLatin1String(command))),
                      qPrintable(help.out));
             // Every option is described with an example, and the exit statuses are listed.
-            for (const QString &line : help.out.split(QLatin1Char('\n')))
-                if (line.startsWith(QStringLiteral("  --")) && !line.contains(QStringLiteral("--help")))
-                    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\((-|--)[a-z]"))), qPrintable(line));
+            const QString options = help.out.section(QStringLiteral("Options:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+            for (const QString &entry : options.split(QRegularExpression(QStringLiteral("\n(?=  -)"))))
+                if (!entry.contains(QStringLiteral("--help")))
+                    QVERIFY2(entry.simplified().contains(QRegularExpression(QStringLiteral("\\([^()]*-[a-z]"))),
+                             qPrintable(entry));
             QVERIFY(help.out.contains(QStringLiteral("Examples:")));
             QVERIFY(help.out.contains(QStringLiteral("  130  stopped by Ctrl+C")));
         }
@@ -245,14 +250,15 @@ private slots:
             const QString profile = unit.path("bad.json");
             writeFile(profile, c.profile);
             const QString result = unit.path("result.json");
-            QFile::remove(unit.record());
+            const qsizetype before = unit.received().size();
             const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
                                           QStringLiteral("--result-json"), result}
                               + unit.connection());
             QVERIFY2(r.status == c.status, c.name);
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
-            QVERIFY2(!unit.received().contains('='), c.name);
-            QCOMPARE(unit.received().startsWith("group_info\r\n"), c.connects);
+            const QByteArray sent = unit.received().mid(before);
+            QVERIFY2(!sent.contains('='), c.name);
+            QCOMPARE(sent.startsWith("group_info\r\n"), c.connects);
             const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
             QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
@@ -277,6 +283,39 @@ private slots:
         QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 4);
         QVERIFY2(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("connection was lost")),
                  qPrintable(outcome.value(QStringLiteral("reason")).toString()));
+    }
+
+    void ctrlCEndsTheExchangeAndDisconnects()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--late"), QStringLiteral("GSMlen")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GPRSapn\": \"apn2\", \"GSMlen\": \"45\"}, \"sensors\": {\"sample\": \"20\"}}");
+        const QString result = unit.path("result.json");
+        QProcess p;
+        p.start(qEnvironmentVariable("OLMAR7_CTL"), QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                                                 QStringLiteral("--result-json"), result}
+                                                         + unit.connection());
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        // The late answer to "GSMlen=" keeps the exchange waiting: stop it there.
+        for (int i = 0; i < 300 && !unit.received().contains("GSMlen=45"); ++i)
+            QTest::qWait(50);
+        QVERIFY(unit.received().contains("GSMlen=45"));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(30000));
+        err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY2(err.contains("stopped by SIGINT"), err.constData());
+        const QByteArray sent = unit.received();
+        QVERIFY(sent.contains("GPRSapn=apn2\r\n"));
+        QVERIFY(!sent.contains("sample=")); // nothing after the stopped exchange
+        QVERIFY(sent.endsWith("exit\r\n")); // the unit left its service mode
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray().size(), 3);
+        QVERIFY(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("stopped during the write")));
     }
 
     void connectFailures()
