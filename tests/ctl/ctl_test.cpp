@@ -143,6 +143,17 @@ private slots:
         }
     }
 
+    void needsNoWindowLibraries()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {qEnvironmentVariable("OLMAR7_CTL")});
+        if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0)
+            QSKIP("ldd is not available");
+        const QByteArray libraries = ldd.readAllStandardOutput();
+        QVERIFY(libraries.contains("libQt6Core"));
+        QVERIFY2(!libraries.contains("Qt6Gui") && !libraries.contains("Qt6Widgets"), libraries.constData());
+    }
+
     void readEditDiffWriteRead()
     {
         Unit unit;
