@@ -91,6 +91,11 @@ void addCommonOptions(QCommandLineParser &p, bool connects)
                                     "(--phone 89001234567). Without it the port is a direct line to the unit."),
                      QStringLiteral("NUMBER")});
     }
+    if (!connects) {
+        // Nothing to log: the command reads the system's port list only.
+        p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+        return;
+    }
     p.addOption({QStringLiteral("log"),
                  QStringLiteral("Append the log to FILE instead of the window's Log.txt (--log /tmp/unit7.log)."),
                  QStringLiteral("FILE")});
@@ -130,11 +135,11 @@ int parseCommand(QCommandLineParser &parser, const Command &command, const QStri
 // The common options taken apart; empty error when they are sound.
 QString commonOptions(const QCommandLineParser &parser, const Command &command, CommonOptions &options)
 {
+    if (!command.connects)
+        return QString();
     options.logFile = parser.value(QStringLiteral("log"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     options.unit = parser.value(QStringLiteral("unit"));
-    if (!command.connects)
-        return QString();
     options.port = parser.value(QStringLiteral("port"));
     if (options.port.isEmpty())
         return QStringLiteral("the unit's port is missing: give --port DEVICE");
@@ -598,14 +603,14 @@ QString programHelp()
                "  write       write the values of a profile that differ, and verify them\n"
                "  set-time    set the unit's clock\n"
                "\n"
-               "Options of the commands that reach a unit:\n"
+               "Options of the commands that reach a unit (all but ports):\n"
                "  -p, --port DEVICE   the serial port (a name from 'olmar7ctl ports', or a path)\n"
                "  -s, --speed BAUD    1200, 2400, 4800, 9600 (default) or 19200\n"
                "  --phone NUMBER      dial the unit through the GSM modem on the port\n"
-               "Options of every command:\n"
                "  --log FILE          append the log to FILE instead of Log.txt\n"
                "  -q, --quiet         show errors only\n"
                "  --unit NAME         put NAME before every log line\n"
+               "Options of every command:\n"
                "  -h, --help          help; 'olmar7ctl COMMAND --help' describes a command\n"
                "  --version           show the version\n"
                "\n"
