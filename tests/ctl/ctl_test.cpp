@@ -79,9 +79,13 @@ struct Unit {
 // The profile without its read-only entries (the clock, battery and sensor states move).
 QByteArray withoutReadOnly(const QByteArray &json) { return json.left(json.indexOf("    \"readOnly\"")); }
 
-bool validatorAvailable()
+// A Python with the jsonschema validator: Debian's python3-jsonschema first.
+QString validatorPython()
 {
-    return QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import jsonschema")}) == 0;
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+        if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")}) == 0)
+            return python;
+    return QString();
 }
 
 } // namespace
@@ -173,10 +177,10 @@ private slots:
         QVERIFY(read.contains("    \"$schema\": \"file:///"));
         QVERIFY(read.contains("        \"GSMlen\": \"60\",\n"));
 
-        if (validatorAvailable()) {
+        if (const QString python = validatorPython(); !python.isEmpty()) {
             const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
             const int valid = QProcess::execute(
-                QStringLiteral("python3"),
+                python,
                 {QStringLiteral("-c"),
                  QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
                                 "json.load(open(sys.argv[2])))"),
