@@ -281,6 +281,26 @@ private slots:
         }
     }
 
+    void valueTheUnitRefusesIsNamed()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--refuse"), QStringLiteral("GSMlen")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\", \"GPRSlen\": \"20\"}}");
+        const QString result = unit.path("result.json");
+        const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                      QStringLiteral("--result-json"), result}
+                          + unit.connection());
+        QCOMPARE(r.status, 5);
+        QVERIFY2(r.err.contains(QStringLiteral("settings.GSMlen: not taken by the unit (unit: 60, profile: 45)")),
+                 qPrintable(r.err));
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("refused")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(), QJsonArray{QStringLiteral("settings.GSMlen")});
+    }
+
     void unitThatVanishesDuringTheWrite()
     {
         Unit unit;
