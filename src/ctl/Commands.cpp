@@ -1,5 +1,6 @@
 #include "ctl/Commands.h"
 
+#include "core/connection/StopSignals.h"
 #include "core/device/FullRead.h"
 #include "core/device/WriteCheck.h"
 #include "core/device/correctors/CorrectorsWrite.h"
@@ -16,11 +17,13 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdio>
@@ -172,15 +175,24 @@ LoadedProfile loadProfile(const QString &path)
 
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-// "y" or "yes" on the terminal.
+// "y" or "yes" on the terminal. The event loop runs meanwhile, so a modem connection keeps
+// its keep-alive and Ctrl+C ends the wait (as a "no").
 bool confirm(const QString &question)
 {
     printErr(question + QStringLiteral(" [y/N] "));
-    char line[64] = {};
-    if (!std::fgets(line, sizeof line, stdin))
-        return false;
-    const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
-    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+    QEventLoop loop;
+    bool yes = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
+        char line[256];
+        const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+        const QString answer = n > 0 ? QString::fromLocal8Bit(line, int(n)).trimmed().toLower() : QString();
+        yes = answer == QLatin1String("y") || answer == QLatin1String("yes");
+        loop.quit();
+    });
+    QObject::connect(&StopSignals::install(), &StopSignals::stopRequested, &loop, [&] { loop.quit(); });
+    loop.exec();
+    return yes;
 }
 
 // ---- read ----------------------------------------------------------------------------------
@@ -407,6 +419,8 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     if (!yes && !confirm(QStringLiteral("Write %1 value(s) to the unit?").arg(changes.size()))) {
         terminal.note(QStringLiteral("nothing written"));
         r.reason = QStringLiteral("not confirmed: nothing written");
+        if (session.stopped())
+            r.status = ExitStopped;
         return r;
     }
 
