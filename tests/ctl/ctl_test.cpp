@@ -281,6 +281,25 @@ private slots:
         }
     }
 
+    void dryRunAndNoTerminalSendNothing()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}}");
+        Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--dry-run")} + unit.connection());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("settings.GSMlen: 60 -> 45\n"));
+        QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
+
+        // Without --yes and without a terminal to ask on, the unit is not even connected.
+        r = ctl(QStringList{QStringLiteral("write"), profile} + unit.connection());
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("give --yes")), qPrintable(r.err));
+        QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
+    }
+
     void valueTheUnitRefusesIsNamed()
     {
         Unit unit;
