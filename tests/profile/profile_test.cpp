@@ -166,6 +166,11 @@ private slots:
         QCOMPARE(tabs.sensors.threshold, QStringLiteral("3.3"));
         QCOMPARE(notVerified(profile, tabs), QStringList());
         QCOMPARE(notVerified(profile, unit).size(), 3);
+
+        // A reaction the list does not know shows as written, not as an empty choice.
+        const auto unknown = profileChanges(profileOf(R"({"sensors": {"LowAlarmEvent": "СМС"}})"), unit);
+        QCOMPARE(unknown.size(), size_t(1));
+        QCOMPARE(unknown[0].line(), QStringLiteral("sensors.LowAlarmEvent: Передать СМС -> СМС"));
     }
 
     void refusals_data()

@@ -394,7 +394,7 @@ QString normalisedProfileValue(int field, const QString &text)
 QString ProfileChange::line() const
 {
     return profileFields()[size_t(field)].name() + QStringLiteral(": ") + unitValue + QStringLiteral(" -> ")
-           + profileValue;
+           + (profileValue.isEmpty() ? profileText : profileValue);
 }
 
 namespace {
@@ -434,7 +434,7 @@ std::vector<ProfileChange> profileChanges(const Profile &profile, const DeviceVa
         const QString unitValue = deviceValue(unit, field);
         const QString profileValue = normalisedProfileValue(field, text);
         if (!sameValue(field, unitValue, profileValue))
-            changes.push_back({field, unitValue, profileValue});
+            changes.push_back({field, unitValue, profileValue, text});
     }
     return changes;
 }

@@ -77,7 +77,10 @@ struct ProfileChange {
     int field = -1;
     QString unitValue;
     QString profileValue;
-    QString line() const; // "section.key: unit value -> profile value"
+    QString profileText; // as the profile writes it
+    // "section.key: unit value -> profile value"; a value the tabs cannot show (a reaction
+    // that names none) as the profile writes it.
+    QString line() const;
 };
 // The writable values of the profile that differ from the unit's, in file order. One value
 // written in another way (a phone number's dashes, a decimal comma) is no change.
