@@ -5,7 +5,8 @@ build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/olmar7config bin/olmar7-sim share/applications/olmar7config.desktop \
+for f in bin/olmar7config bin/olmar7-sim bin/olmar7ctl share/olmar7config/olmar7-profile.schema.json \
+         share/applications/olmar7config.desktop \
          share/icons/hicolor/scalable/apps/olmar7config.svg; do
   [ -e "$prefix/$f" ] || { echo "missing: $f"; exit 1; }
 done

@@ -11,7 +11,10 @@ EventLog::EventLog(Clock &clock, QString logFolder, FileSystem &fs)
 {
 }
 
-QString EventLog::logFilePath() const { return QDir(logFolder_).filePath(QStringLiteral("Log.txt")); }
+QString EventLog::logFilePath() const
+{
+    return logFile_.isEmpty() ? QDir(logFolder_).filePath(QStringLiteral("Log.txt")) : logFile_;
+}
 
 QString EventLog::paneTime(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
@@ -32,7 +35,7 @@ QString EventLog::removeCrLfPairs(QString msg)
 
 void EventLog::OutlogDisplay(const QString &aMsg, TColor aColor)
 {
-    lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + aMsg, aColor);
+    lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + prefix_ + aMsg, aColor);
     processPendingEvents();
 }
 
@@ -48,7 +51,7 @@ void EventLog::writeFileLine(const QString &msg)
 {
     if (msg.isEmpty())
         return;
-    const QString line = fileStamp(clock_.now()) + QLatin1Char('\t') + msg + QStringLiteral("\r\n");
+    const QString line = fileStamp(clock_.now()) + QLatin1Char('\t') + prefix_ + msg + QStringLiteral("\r\n");
     // Opened, appended to and closed for every line, so each line is on disk at once, and
     // a file that failed is tried again at the next line (freeing space resumes the log).
     try {
