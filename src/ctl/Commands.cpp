@@ -591,7 +591,7 @@ int portsCommand(const QStringList &args)
         text += name;
         const QString location = QtComPort::deviceLocation(name);
         if (::access(QFile::encodeName(location).constData(), R_OK | W_OK) != 0) {
-            const QString hint = permissionHint(location, errno);
+            const QString hint = openFailureHint(location, errno);
             if (!hint.isEmpty())
                 text += QLatin1Char('\t') + hint;
         }
