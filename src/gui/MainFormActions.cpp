@@ -182,6 +182,9 @@ void TForm1::stopBySignal(int signalNumber)
     _Outlog(QStringLiteral("Программа остановлена сигналом %1").arg(StopSignals::signalName(signalNumber)), clRed);
     // Nobody may be there to answer a box: without this, one would hold the stop for good.
     new BoxCloser(this);
+    // The date and time dialog is a window of its own; it goes with the main window.
+    if (FDateTimeEdit)
+        FDateTimeEdit->close();
     close();
 }
 
