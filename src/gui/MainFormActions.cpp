@@ -152,8 +152,9 @@ public:
     explicit BoxCloser(QObject *parent) : QObject(parent)
     {
         qApp->installEventFilter(this);
-        if (QWidget *open = QApplication::activeModalWidget())
-            closeLater(open);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isModal())
+                closeLater(window);
     }
 
 protected:

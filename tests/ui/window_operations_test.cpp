@@ -214,8 +214,8 @@ private slots:
         QVERIFY(w.dialogs.shown.empty());
     }
 
-    // Once stopping, nobody answers a box: one that is open and one that opens later are
-    // closed as by their close buttons (a question answers No).
+    // Once stopping, nobody answers a box: those open (one behind another) and one that
+    // opens later are closed as by their close buttons (a question answers No).
     void stopSignalClosesMessageBoxes()
     {
         Window w;
@@ -230,8 +230,13 @@ private slots:
         QTimer safety;
         QObject::connect(&safety, &QTimer::timeout, answerYes);
         safety.start(5000);
-        QTimer::singleShot(0, &f, [&f] { f.stopBySignal(SIGHUP); });
+        bool inner = true;
+        QTimer::singleShot(0, &f, [&] {
+            QTimer::singleShot(0, &f, [&f] { f.stopBySignal(SIGHUP); });
+            inner = boxes.question(QStringLiteral("Удалить архив?"), QStringLiteral("Архив"));
+        });
         QVERIFY(!boxes.question(QStringLiteral("Записать измененные параметры?"), QStringLiteral("Запись")));
+        QVERIFY(!inner);
         boxes.information(QStringLiteral("Серийный номер изменен!"), QStringLiteral("Запись"));
         QVERIFY(!boxes.question(QStringLiteral("Записать измененные параметры?"), QStringLiteral("Запись")));
         QVERIFY(!f.isVisible());
