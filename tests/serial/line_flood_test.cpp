@@ -106,9 +106,15 @@ private slots:
         // No exchange waits: the port keeps no more than its input queue, and the process
         // did not grow by what went through.
         QVERIFY(port.bufferedBytes() <= port.settings().inputSize);
+        QVERIFY(port.Connected());
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer holds freed memory back for a while, so there the resident
+        // size says nothing about what the port keeps.)
         const qint64 grownKb = residentKb() - before;
         QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
-        QVERIFY(port.Connected());
+#else
+        Q_UNUSED(before);
+#endif
     }
 
     // A long answer arrives in one go. While an exchange waits it is kept whole; while none
