@@ -46,15 +46,8 @@ void LineFlood::startSending(const QByteArray &once)
     stopping_ = false;
     done_ = false;
     sent_ = 0;
-    QByteArray chunk = once;
-    const bool repeat = chunk.isEmpty();
-    if (repeat) {
-        // Printable noise with line ends now and then, so that it looks like a garbled
-        // answer rather than a run of one byte.
-        chunk.resize(64 * 1024);
-        for (int i = 0; i < chunk.size(); ++i)
-            chunk[i] = i % 61 == 60 ? '\n' : char('0' + i % 43);
-    }
+    const bool repeat = once.isEmpty();
+    const QByteArray chunk = repeat ? noise(64 * 1024) : once;
     thread_ = std::thread([this, chunk, repeat] { run(chunk, repeat); });
 }
 
@@ -84,6 +77,14 @@ void LineFlood::run(QByteArray chunk, bool repeat)
         }
     }
     done_ = true;
+}
+
+QByteArray LineFlood::noise(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = i % 61 == 60 ? '\n' : char('0' + i % 43);
+    return bytes;
 }
 
 int LineFlood::queuedAtDevice() const

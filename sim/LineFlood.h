@@ -34,6 +34,10 @@ public:
     // Bytes handed to the near side that its user has not read yet.
     int queuedAtDevice() const;
 
+    // What a flooding line sends: printable noise with a line end now and then, so that it
+    // looks like a garbled answer rather than a run of one byte.
+    static QByteArray noise(qsizetype size);
+
 private:
     void startSending(const QByteArray &once);
     void run(QByteArray chunk, bool repeat);
