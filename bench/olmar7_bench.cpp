@@ -8,7 +8,9 @@
 //     measured time to its floor (median over several runs);
 //  2. the processor time the configurator uses during a dial that is never answered;
 //  3. the time and memory of 100 000 log lines through the pane and "Log.txt", and how long
-//     an append, a repaint and a page scroll of the pane take once it holds them.
+//     an append, a repaint and a page scroll of the pane take once it holds them;
+//  4. the resident memory after 1 GB sent without pause through an idle connection (a
+//     faulty adapter or a network serial bridge), and the processor time it cost.
 //
 // The floor of an exchange is the time an ideal reader needs against the simulated line:
 // the reader polls every 100 ms from the moment of the write and takes at most its per-pass
@@ -22,6 +24,7 @@
 // Every figure is printed as one line "name key=value ...". The program exits 0 once it
 // has measured (with --strict: only when every target is met), 2 when it cannot run.
 
+#include "LineFlood.h"
 #include "SimLink.h"
 #include "core/connection/Clock.h"
 #include "core/connection/Connection.h"
@@ -38,6 +41,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -46,6 +50,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +59,7 @@
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 using namespace olmar;
@@ -75,6 +81,7 @@ struct Options {
     bool reads = true;
     bool log = true;
     bool ctl = true;
+    int floodMb = 1024; // pushed through the idle connection; 0: no flood figure
     bool strict = false;
 };
 
@@ -122,6 +129,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec)
         + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread alone (user + system).
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 long maxRssKb()
@@ -869,6 +884,61 @@ bool benchCtlWrite(const Options &o)
     return true;
 }
 
+// ---- 5. a flooding line --------------------------------------------------------------------
+
+// The window's connection holds an open port on a line that sends without pause while no
+// exchange runs; the event loop runs as it does between two operations. The figures: the
+// resident memory before and after, and the processor time of the program's thread (the
+// sending thread is the line's, not the program's).
+void benchFlood(const Options &o)
+{
+    sim::LineFlood line;
+    if (!line.ok()) {
+        note(QStringLiteral("line_flood: no pseudo-terminal"));
+        return;
+    }
+    Window w(QString(), QStringLiteral("line"));
+    ComPort &port = w.form->connection().newPort();
+    port.settings().port = line.devicePath();
+    try {
+        port.Open();
+    } catch (const std::exception &e) {
+        note(QStringLiteral("line_flood: the port did not open: ") + QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    settle();
+    const long rss0 = currentRssKb();
+    const double cpu0 = threadCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    const qint64 total = qint64(o.floodMb) * 1024 * 1024;
+    line.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (line.bytesSent() >= total)
+            loop.quit();
+    });
+    check.start(50);
+    loop.exec();
+    line.stop();
+    settle();
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double wall = double(t.elapsed()) / 1000;
+    const long rss1 = currentRssKb();
+    const double pushedMb = double(line.bytesSent()) / 1048576;
+    const double deltaMb = double(rss1 - rss0) / 1024;
+    figure(QStringLiteral("line_flood_memory_mb pushed_mb=%1 rss_delta=%2 rss_after=%3 buffered_bytes=%4 target<10 %5")
+               .arg(ms(pushedMb), ms(deltaMb, 1), ms(double(rss1) / 1024, 1))
+               .arg(static_cast<QtComPort &>(port).bufferedBytes())
+               .arg(verdict(deltaMb < 10.0)));
+    figure(QStringLiteral("line_flood_cpu_s value=%1 per_gb=%2 wall_s=%3 mb_per_s=%4")
+               .arg(ms(cpu, 2), ms(pushedMb > 0 ? cpu * 1024 / pushedMb : 0, 2), ms(wall, 1),
+                    ms(wall > 0 ? pushedMb / wall : 0)));
+    // No disconnect: there is no unit on this line to take its "exit".
+    w.form->connection().releasePort();
+}
+
 void printFloors()
 {
     note(QStringLiteral("floor of an exchange: polls every %1 ms from the write, at most 70 bytes a poll (1000 for "
@@ -922,12 +992,16 @@ Options parse(const QStringList &args)
             o.log = false;
         else if (a == QStringLiteral("--no-ctl"))
             o.ctl = false;
+        else if (a == QStringLiteral("--flood-mb"))
+            o.floodMb = std::max(0, value().toInt());
+        else if (a == QStringLiteral("--no-flood"))
+            o.floodMb = 0;
         else if (a == QStringLiteral("--strict"))
             o.strict = true;
         else {
             std::fprintf(stderr,
                          "usage: olmar7-bench [--sim PATH] [--runs N] [--log-lines N] [--log-budget S] "
-                         "[--no-reads] [--no-dial] [--no-log] [--no-ctl] [--strict]\n");
+                         "[--no-reads] [--no-dial] [--no-log] [--no-ctl] [--flood-mb N] [--no-flood] [--strict]\n");
             std::exit(2);
         }
     }
@@ -958,6 +1032,8 @@ int main(int argc, char **argv)
         benchLogLineCost();
         benchLog(o);
     }
+    if (o.floodMb > 0)
+        benchFlood(o);
     if (!ran)
         return 2;
     return o.strict && !g_allMet ? 1 : 0;

@@ -1,6 +1,7 @@
 // olmar7-sim: the simulated ОЛМАР-7 unit, alone or behind a simulated GSM modem, served on a
 // pseudo-terminal in real time, so the configurator (or a test) can open it like a COM port.
 
+#include "LineFlood.h"
 #include "SimLink.h"
 
 #include <QDateTime>
@@ -64,6 +65,8 @@ serves it until SIGINT or SIGTERM.
   --mdmprm-no-end    mdmprm never prints its stop marker
   --erase-time MS    extra time ERASEARCH takes before its OK (default 0)
   --record FILE      append every byte received to FILE
+  --flood            the line sends noise without pause, as a faulty adapter
+                     or network serial bridge can (requests are still heard)
   -h, --help         show this text
   --version          show the version
 
@@ -88,6 +91,7 @@ struct Options {
     bool modemParametrizationEnds = true;
     qint64 eraseMs = 0;
     QString record;
+    bool flood = false;
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -191,6 +195,8 @@ Options parse(int argc, char **argv)
             o.faults.append({QString::fromLatin1(value()), Fault::Vanish});
         } else if (is("--record")) {
             o.record = QString::fromLocal8Bit(value());
+        } else if (is("--flood")) {
+            o.flood = true;
         } else {
             usageError("unknown option: ", opt);
         }
@@ -305,10 +311,13 @@ int main(int argc, char **argv)
     };
 
     QByteArray out; // arrived at the configurator's side, not yet taken by the pty
+    const QByteArray noise = o.flood ? olmar::sim::LineFlood::noise(64 * 1024) : QByteArray();
     while (!g_stop && !link.vanished()) {
         out += link.takeArrived(nowMs());
         if (link.vanished())
             break;
+        if (o.flood && out.size() < noise.size())
+            out += noise;
         if (!out.isEmpty()) {
             const ssize_t n = write(pty.master, out.constData(), size_t(out.size()));
             if (n > 0)

@@ -1,15 +1,11 @@
 #include "core/config/FileLocations.h"
-#include "core/connection/Clock.h"
-#include "core/serial/QtComPort.h"
-#include "gui/MainForm.h"
-#include "gui/widgets/MessageBoxDialogs.h"
+#include "gui/ConfiguratorProgram.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -53,14 +49,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("olmar7config"),
                                                  QIcon(QStringLiteral(":/olmar7config.svg"))));
 
-    olmar::SystemClock clock;
-    olmar::MessageBoxDialogs dialogs;
-    olmar::ComPortFactory factory = [] { return std::unique_ptr<olmar::ComPort>(new olmar::QtComPort); };
-
     const olmar::FileLocations files = olmar::chooseFileLocations(
         QApplication::applicationDirPath(), olmar::userConfigFolder(), olmar::userStateFolder());
-    olmar::TForm1 form(clock, dialogs, factory, QApplication::arguments().mid(1), files);
-    dialogs.setParent(&form);
-    form.show();
-    return app.exec();
+    return olmar::runConfigurator(app, QApplication::arguments().mid(1), files);
 }

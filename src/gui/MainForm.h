@@ -169,6 +169,13 @@ public:
     void Timer1Timer();
     // Runs when the window is asked to close; false keeps it open.
     bool FormClose();
+    // A stop signal (SIGTERM, SIGINT, SIGHUP): logs in red which one stopped the program,
+    // then closes the window as its own close does: after the exchange in progress, with
+    // the disconnect (and a modem's hang-up) and the port's release. No box waits for an
+    // answer meanwhile: one that is open or opens is closed as by its close button.
+    void stopBySignal(int signalNumber);
+    // True once a stop signal has asked the window to close: the close asks no question.
+    bool stoppingBySignal() const { return stoppingBySignal_; }
     // The ellipsis of rows 13 and 14: a new date and time dialog for the selected row.
     void VLESettingEditButtonClick();
     // The date and time dialog while it is open.
@@ -216,6 +223,7 @@ private:
     std::vector<OperationButton> operations_;
     ConnectionState shown_;
     bool fullMode_ = false;
+    bool stoppingBySignal_ = false;
 };
 
 } // namespace olmar

@@ -7,6 +7,7 @@
 #include "core/config/IniFile.h"
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
+#include "core/connection/StopSignals.h"
 #include "core/device/FullRead.h"
 #include "core/device/correctors/CorrectorsDetect.h"
 #include "core/device/correctors/CorrectorsRead.h"
@@ -24,7 +25,9 @@
 #include "gui/tabs/SettingsTab.h"
 #include "gui/widgets/FormUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +141,52 @@ bool TForm1::FormClose()
     bool closes = true;
     connection_->guarded([&] { closes = control_->FormClose(); });
     return closes;
+}
+
+namespace {
+
+// Closes every modal box as soon as it is shown, as its close button would (a question
+// then answers No, a message is taken as read), and those already open.
+class BoxCloser : public QObject {
+public:
+    explicit BoxCloser(QObject *parent) : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->isModal())
+                closeLater(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->isModal())
+                closeLater(widget);
+        }
+        return false;
+    }
+
+private:
+    // A box closes once its own event loop runs, so its caller gets the answer as usual.
+    static void closeLater(QWidget *box) { QTimer::singleShot(0, box, &QWidget::close); }
+};
+
+} // namespace
+
+void TForm1::stopBySignal(int signalNumber)
+{
+    if (stoppingBySignal_)
+        return;
+    stoppingBySignal_ = true;
+    _Outlog(QStringLiteral("Программа остановлена сигналом %1").arg(StopSignals::signalName(signalNumber)), clRed);
+    // Nobody may be there to answer a box: without this, one would hold the stop for good.
+    new BoxCloser(this);
+    // The date and time dialog is a window of its own; it goes with the main window.
+    if (FDateTimeEdit)
+        FDateTimeEdit->close();
+    close();
 }
 
 } // namespace olmar

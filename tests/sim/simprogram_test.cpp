@@ -18,6 +18,7 @@ class SimProgramTest : public QObject {
 private slots:
     void servesTheHeaderOnItsPseudoTerminal();
     void scriptedProceduresAndFaults();
+    void floodSendsWithoutPause();
 };
 
 namespace {
@@ -140,6 +141,29 @@ void SimProgramTest::scriptedProceduresAndFaults()
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+void SimProgramTest::floodSendsWithoutPause()
+{
+    const QString program = qEnvironmentVariable("OLMAR7_SIM");
+    if (program.isEmpty() || !QFile::exists(program))
+        QSKIP("olmar7-sim not built (OLMAR7_SIM unset or missing)");
+
+    QProcess sim;
+    sim.start(program, {"--flood"});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(sim.waitForReadyRead(5000));
+    const int fd = openRaw(sim.readLine().trimmed());
+    QVERIFY(fd >= 0);
+    // Far more than any answer of the unit, and still coming; the time only bounds a
+    // broken simulator.
+    const qsizetype enough = 4 * 1024 * 1024;
+    const QByteArray got = readUntil(fd, [enough](const QByteArray &a) { return a.size() >= enough; }, 60000);
+    close(fd);
+    QVERIFY(got.size() >= enough);
+    QVERIFY(got.startsWith("0123"));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(SimProgramTest)

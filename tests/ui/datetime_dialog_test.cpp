@@ -14,6 +14,7 @@
 #include "gui/tabs/SettingsTab.h"
 
 #include <QDateEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
 
 using namespace olmar;
 using olmar::sim::SimLink;
@@ -204,6 +207,19 @@ private slots:
         QVERIFY(w.form->isEnabled());
         QTRY_VERIFY(!w.form->FDateTimeEdit);
         QVERIFY(w.form->TabSettings->value(14).isEmpty());
+    }
+
+    // The dialog is a window of its own; a stop signal closes it with the main window, or the
+    // program would go on running with it alone.
+    void stopSignalClosesTheDialogToo()
+    {
+        Window w;
+        const QPointer<TFDateTimeEdit> d = w.openDialog(14);
+        QVERIFY(d);
+        w.form->stopBySignal(SIGTERM);
+        QVERIFY(!w.form->isVisible());
+        QVERIFY(!d || !d->isVisible());
+        QTRY_VERIFY(!w.form->FDateTimeEdit);
     }
 };
 

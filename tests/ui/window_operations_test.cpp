@@ -14,8 +14,11 @@
 #include "gui/tabs/SettingsTab.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
+#include "gui/widgets/MessageBoxDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include <QTimer>
 
 #include <unistd.h>
+#include <csignal>
 
 using namespace olmar;
 using olmar::sim::SimLink;
@@ -214,6 +218,61 @@ private slots:
         QVERIFY(!f.isVisible());
         QVERIFY(w.link.received().endsWith("sample\r\nexit\r\n"));
         QVERIFY(w.hub.portsOpen == 0);
+    }
+
+    // A stop signal during a read: the red line at once, the read to its end, then the
+    // disconnect and the port's release as the window's close does, and no question.
+    void stopSignalDuringAReadWaitsAndThenDisconnects()
+    {
+        Window w;
+        w.writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        TForm1 &f = w.open();
+        f.show();
+        f.Button12->click();
+        w.newLines();
+        QMetaObject::invokeMethod(&f, [&f] { f.stopBySignal(SIGTERM); }, Qt::QueuedConnection);
+        f.Button9->click();
+        QVERIFY(f.isVisible()); // the read went on to its end
+        QCOMPARE(w.requests().size(), 13);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.isVisible());
+        QVERIFY(f.stoppingBySignal());
+        QVERIFY(w.link.received().endsWith("sample\r\nexit\r\n"));
+        QVERIFY(w.hub.portsOpen == 0);
+        const QStringList lines = w.newLines();
+        const int stopped = int(lines.indexOf(QStringLiteral("Программа остановлена сигналом SIGTERM")));
+        QVERIFY2(stopped >= 0, qPrintable(lines.join('\n')));
+        QCOMPARE(f.LogRichEdit->lineColor(f.LogRichEdit->lineCount() - int(lines.size()) + stopped), clRed);
+        QVERIFY(lines.indexOf(QStringLiteral("Считывание состояния датчиков завершено.")) > stopped);
+        QVERIFY(w.dialogs.shown.empty());
+    }
+
+    // Once stopping, nobody answers a box: those open (one behind another) and one that
+    // opens later are closed as by their close buttons (a question answers No).
+    void stopSignalClosesMessageBoxes()
+    {
+        Window w;
+        TForm1 &f = w.open();
+        f.show();
+        MessageBoxDialogs boxes(&f);
+        // Should a box stay open, this answers it Yes after a while, and the test fails.
+        auto answerYes = [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+        };
+        QTimer safety;
+        QObject::connect(&safety, &QTimer::timeout, answerYes);
+        safety.start(5000);
+        bool inner = true;
+        QTimer::singleShot(0, &f, [&] {
+            QTimer::singleShot(0, &f, [&f] { f.stopBySignal(SIGHUP); });
+            inner = boxes.question(QStringLiteral("Удалить архив?"), QStringLiteral("Архив"));
+        });
+        QVERIFY(!boxes.question(QStringLiteral("Записать измененные параметры?"), QStringLiteral("Запись")));
+        QVERIFY(!inner);
+        boxes.information(QStringLiteral("Серийный номер изменен!"), QStringLiteral("Запись"));
+        QVERIFY(!boxes.question(QStringLiteral("Записать измененные параметры?"), QStringLiteral("Запись")));
+        QVERIFY(!f.isVisible());
     }
 
     void modemConnectionKeepsAliveAndDisconnects()

@@ -75,6 +75,9 @@ ComPort &Connection::newPort()
     port_ = factory_();
     if (!port_)
         throw std::runtime_error("No serial port available");
+    // Only an exchange on the port waits for what arrives; between exchanges the port
+    // keeps no more than its input queue holds.
+    port_->setAnswerAwaited([this] { return busy(); });
     return *port_;
 }
 

@@ -67,8 +67,18 @@ public:
     int ReadStr(QString &str, int count);
     virtual void ClearBuffer(bool input, bool output) = 0;
 
+    // Tells the port how to learn whether an exchange waits for an answer. While none
+    // does, what arrives answers nothing: a port that buffers input itself keeps no more
+    // of it than its input queue (settings().inputSize), the newest bytes, as a driver
+    // queue would. Without it every byte is taken to be awaited.
+    void setAnswerAwaited(std::function<bool()> awaited) { answerAwaited_ = std::move(awaited); }
+
+protected:
+    bool answerAwaited() const { return !answerAwaited_ || answerAwaited_(); }
+
 private:
     ComPortSettings settings_;
+    std::function<bool()> answerAwaited_;
 };
 
 // Makes a new port object with the defaults; the main window calls it for every connect.

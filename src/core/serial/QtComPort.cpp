@@ -53,6 +53,22 @@ QtComPort::QtComPort() : serial_(std::make_unique<QSerialPort>())
 {
     QObject::connect(serial_.get(), &QSerialPort::errorOccurred, serial_.get(),
                      [this](QSerialPort::SerialPortError error) { onError(error); });
+    // Qt reads whatever the device has into its buffer whenever the event loop runs, or a
+    // read polls, and then reports it here: the one place where that buffer is bounded.
+    QObject::connect(serial_.get(), &QSerialPort::readyRead, serial_.get(), [this] { boundInput(); });
+}
+
+void QtComPort::boundInput()
+{
+    const qint64 keep = answerAwaited() ? ReadBufferLimit : qMax(0, settings().inputSize);
+    const qint64 excess = serial_->bytesAvailable() - keep;
+    if (excess > 0)
+        serial_->skip(excess);
+}
+
+qint64 QtComPort::bufferedBytes() const
+{
+    return serial_->isOpen() ? serial_->bytesAvailable() : 0;
 }
 
 QtComPort::~QtComPort()
@@ -87,8 +103,10 @@ void QtComPort::Open()
     serial_->setParity(QSerialPort::NoParity);
     serial_->setStopBits(QSerialPort::OneStop);
     serial_->setFlowControl(QSerialPort::NoFlowControl);
-    // Qt's own receive buffer grows as needed, so nothing that arrives between two
-    // polls is lost; the driver queue sizes of the settings have no Linux counterpart.
+    // Qt's own receive buffer is left without a limit of Qt's, which would stop reading
+    // the device once full and leave a flooding line's bytes waiting in the system;
+    // boundInput drops the oldest bytes beyond the limit instead, so the line is always
+    // drained and the buffer stays small.
     serial_->setReadBufferSize(0);
 
     // A missing device fails before Qt takes the lock file for it, so that trying a

@@ -27,6 +27,14 @@ public:
     int Read(QByteArray &buffer, int count) override;
     void ClearBuffer(bool input, bool output) override;
 
+    // The most the port keeps of what arrived while an exchange waits: far above the
+    // longest answer of the unit (a few KB), so no answer is ever cut, yet a line that
+    // sends without pause cannot fill the memory. While no exchange waits, the port keeps
+    // no more than its input queue size.
+    static constexpr qint64 ReadBufferLimit = 1024 * 1024;
+    // Bytes received and not yet read.
+    qint64 bufferedBytes() const;
+
     // The device that Open uses for a port name: a name without a path is a device
     // in /dev ("ttyS0" is /dev/ttyS0); a path is taken as given. Links are followed,
     // so a link and the device it leads to share one lock and cannot both be opened.
@@ -39,6 +47,9 @@ private:
     void checkOpen(EComPort::Code code, const QString &message);
     [[noreturn]] void raiseFault(EComPort::Code code, const QString &message);
     void onError(QSerialPort::SerialPortError error);
+    // Drops the oldest received bytes beyond what the port keeps (ReadBufferLimit while an
+    // exchange waits, the input queue size while none does).
+    void boundInput();
 
     std::unique_ptr<QSerialPort> serial_;
     // Error number of a read or resource failure after which the device was closed;

@@ -1,0 +1,96 @@
+#include "LineFlood.h"
+
+#include <QByteArray>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace olmar::sim {
+
+LineFlood::LineFlood()
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        return;
+    devicePath_ = QString::fromLocal8Bit(::ptsname(master_));
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios tio{};
+    if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
+        ::cfmakeraw(&tio); // bytes pass as they are, nothing is echoed back
+        ::tcsetattr(slave_, TCSANOW, &tio);
+    }
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+LineFlood::~LineFlood()
+{
+    stop();
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+void LineFlood::startSending(const QByteArray &once)
+{
+    if (!ok())
+        return;
+    if (thread_.joinable()) {
+        if (!done_)
+            return;
+        thread_.join();
+    }
+    stopping_ = false;
+    done_ = false;
+    sent_ = 0;
+    const bool repeat = once.isEmpty();
+    const QByteArray chunk = repeat ? noise(64 * 1024) : once;
+    thread_ = std::thread([this, chunk, repeat] { run(chunk, repeat); });
+}
+
+void LineFlood::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void LineFlood::run(QByteArray chunk, bool repeat)
+{
+    qsizetype offset = 0;
+    while (!stopping_) {
+        pollfd pfd{master_, POLLOUT, 0};
+        if (::poll(&pfd, 1, 50) <= 0 || !(pfd.revents & POLLOUT))
+            continue;
+        const ssize_t n = ::write(master_, chunk.constData() + offset, size_t(chunk.size() - offset));
+        if (n <= 0)
+            continue;
+        sent_ += n;
+        offset += n;
+        if (offset == chunk.size()) {
+            if (!repeat)
+                break;
+            offset = 0;
+        }
+    }
+    done_ = true;
+}
+
+QByteArray LineFlood::noise(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = i % 61 == 60 ? '\n' : char('0' + i % 43);
+    return bytes;
+}
+
+int LineFlood::queuedAtDevice() const
+{
+    int queued = 0;
+    return slave_ >= 0 && ::ioctl(slave_, FIONREAD, &queued) == 0 ? queued : 0;
+}
+
+} // namespace olmar::sim
