@@ -2,6 +2,7 @@
 #include "core/connection/Clock.h"
 #include "core/serial/QtComPort.h"
 #include "gui/MainForm.h"
+#include "gui/widgets/FormUtils.h"
 #include "gui/widgets/MessageBoxDialogs.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Конфигуратор ОЛМАР-7"));
     QApplication::setApplicationVersion(QStringLiteral(OLMAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("olmar7config"));
+    olmar::installQtTranslations();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("olmar7config"),
                                                  QIcon(QStringLiteral(":/olmar7config.svg"))));
 

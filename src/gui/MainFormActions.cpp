@@ -78,6 +78,7 @@ void TForm1::makeOperationTable()
 
 void TForm1::runOperation(const OperationButton &operation)
 {
+    logUntakenEdit(operation.id);
     connection_->guarded([&] { connection_->ExecuteReadOrWrite(operation.id, operation.run); });
 }
 
@@ -133,8 +134,37 @@ void TForm1::ButtonSaveParamsClick()
     connection_->guarded([this] { savePresets(IniFile(iniPath()), activePresetTab(), Device, dialogs_); });
 }
 
+void TForm1::logUntakenEdit(OperationId id)
+{
+    QString name;
+    if (id == OperationId::WriteParamConnect)
+        name = TabSettings->untakenEditName();
+    else if (id == OperationId::WriteKorrector)
+        name = TabCorrectors->untakenEditName();
+    if (!name.isEmpty())
+        log_._Outlog(QStringLiteral("Значение [") + name
+                         + QStringLiteral("] не принято: заполнены не все позиции, значение не записано!"),
+                     clRed);
+}
+
+bool TForm1::hasUnwrittenEdits() const
+{
+    return TabSettings->hasUnwrittenEdits() || TabSensors->hasUnwrittenEdits() || TabCorrectors->hasUnwrittenEdits();
+}
+
+void TForm1::closeWithoutAsking()
+{
+    closeAgreed_ = true;
+    close();
+}
+
 bool TForm1::FormClose()
 {
+    if (!closeAgreed_ && hasUnwrittenEdits()
+        && !dialogs_.question(QStringLiteral("Изменённые значения не записаны в прибор. Закрыть программу без записи?"),
+                              QStringLiteral("Закрытие программы")))
+        return false;
+    closeAgreed_ = true;
     bool closes = true;
     connection_->guarded([&] { closes = control_->FormClose(); });
     return closes;

@@ -122,30 +122,34 @@ void SettingsTabTest::rowsAndTables()
 void SettingsTabTest::typingThroughTheEditor_data()
 {
     QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("stored");
 
     // Fixed characters stay; every digit of a mask must be typed, so a half-filled value is
-    // not taken and the row keeps what it had ("99").
-    QTest::newRow("time, four digits") << 6 << "1230" << "99";
-    QTest::newRow("time, full") << 8 << "235959" << "23:59:59";
-    QTest::newRow("time, emptied") << 6 << "" << "00:00:00";
-    QTest::newRow("phone, full") << 10 << "9161234567" << "8-9161234567";
-    QTest::newRow("phone, three digits") << 12 << "916" << "99";
-    QTest::newRow("phone, emptied") << 11 << "" << "";
-    QTest::newRow("phone, plus does not fit the mask") << 10 << "+7" << "99";
-    QTest::newRow("length, letters discarded") << 7 << "1a5b" << "15";
-    QTest::newRow("length, emptied") << 9 << "" << "0";
-    QTest::newRow("free text") << 0 << "internet.mts.ru" << "internet.mts.ru";
+    // not taken and the row keeps what it had.
+    const QString time = QStringLiteral("11:11:11");
+    const QString phone = QStringLiteral("8-1111111111");
+    QTest::newRow("time, four digits") << 6 << time << "1230" << time;
+    QTest::newRow("time, full") << 8 << time << "235959" << "23:59:59";
+    QTest::newRow("time, emptied") << 6 << time << "" << "00:00:00";
+    QTest::newRow("phone, full") << 10 << phone << "9161234567" << "8-9161234567";
+    QTest::newRow("phone, three digits") << 12 << phone << "916" << phone;
+    QTest::newRow("phone, emptied") << 11 << phone << "" << "";
+    QTest::newRow("phone, plus does not fit the mask") << 10 << phone << "+7" << phone;
+    QTest::newRow("length, letters discarded") << 7 << "99" << "1a5b" << "15";
+    QTest::newRow("length, emptied") << 9 << "99" << "" << "0";
+    QTest::newRow("free text") << 0 << "99" << "internet.mts.ru" << "internet.mts.ru";
 }
 
 void SettingsTabTest::typingThroughTheEditor()
 {
     QFETCH(int, row);
+    QFETCH(QString, before);
     QFETCH(QString, keys);
     QFETCH(QString, stored);
 
-    tab->setValue(row, QStringLiteral("99"));
+    tab->setValue(row, before);
     typeInto(row, keys, true);
     QCOMPARE(tab->value(row), stored);
 }

@@ -1,8 +1,14 @@
 #include "gui/widgets/FormUtils.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -25,45 +31,34 @@ QIcon loadPresetsIcon() { return themedIcon("document-open", QStyle::SP_DialogOp
 QIcon savePresetsIcon() { return themedIcon("document-save", QStyle::SP_DialogSaveButton); }
 QIcon nowIcon() { return themedIcon("appointment-new", QStyle::SP_BrowserReload); }
 
-// ---- DigitsOnlyFilter ----------------------------------------------------------------
+// ---- keystroke filters -----------------------------------------------------------------
 
-void DigitsOnlyFilter::install(QLineEdit *edit)
+bool KeyPressFilter::accepts(QChar c) const
 {
-    edit->installEventFilter(new DigitsOnlyFilter(edit));
+    QChar key = c;
+    filter_(key);
+    return !key.isNull();
 }
-
-bool DigitsOnlyFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= u'0' && text.at(0) <= u'9'))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-// ---- KeyPressFilter --------------------------------------------------------------------
 
 bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    switch (keyEvent->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-        return QObject::eventFilter(watched, event);
-    default:
-        break;
+    // Pasted text keeps only the characters the filter lets through.
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && edit->inputMask().isEmpty() && keyEvent->matches(QKeySequence::Paste)) {
+        if (!edit->isReadOnly())
+            edit->insert(accepted(QGuiApplication::clipboard()->text()));
+        return true;
     }
+    // Other shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z, ...) edit; they type nothing.
+    if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return QObject::eventFilter(watched, event);
     QChar key;
     if (keyEvent->key() == Qt::Key_Backspace)
         key = QChar(8);
-    else if (!keyEvent->text().isEmpty())
+    else if (!keyEvent->text().isEmpty() && keyEvent->text().at(0).isPrint())
         key = keyEvent->text().at(0);
     else
         return QObject::eventFilter(watched, event); // the key types nothing
@@ -71,6 +66,90 @@ bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
     if (key.isNull())
         return true;
     return QObject::eventFilter(watched, event);
+}
+
+QString KeyPressFilter::accepted(const QString &text) const
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if (c != QChar(8) && accepts(c))
+            kept += c;
+    return kept;
+}
+
+void installKeystrokeFilter(QLineEdit *edit, KeyPressFilter::Filter filter)
+{
+    auto *keys = new KeyPressFilter(std::move(filter), edit);
+    edit->installEventFilter(keys);
+    // Pasting with the keys is handled by the filter, so it stays one step for undo; text
+    // that came in another way (the context menu, the middle button, a drop) is trimmed once
+    // it is in. Under an input mask the mask decides what a position takes.
+    QObject::connect(edit, &QLineEdit::textEdited, keys, [edit, keys](const QString &text) {
+        if (!edit->inputMask().isEmpty())
+            return;
+        const QString kept = keys->accepted(text);
+        if (kept == text)
+            return;
+        const int cursor = int(keys->accepted(text.left(edit->cursorPosition())).size());
+        edit->setText(kept);
+        edit->setCursorPosition(cursor);
+        edit->setModified(true);
+    });
+}
+
+void installDigitsOnly(QLineEdit *edit)
+{
+    installKeystrokeFilter(edit, [](QChar &key) {
+        if (key != QChar(8) && !(key >= u'0' && key <= u'9'))
+            key = QChar(0);
+    });
+}
+
+// ---- Qt's own texts ----------------------------------------------------------------------
+
+bool installQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+// ---- keyboard flow ---------------------------------------------------------------------
+
+namespace {
+
+class ReturnPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+            if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                auto *button = static_cast<QAbstractButton *>(watched);
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void pressOnReturn(QAbstractButton *button)
+{
+    button->installEventFilter(new ReturnPressesButton(button));
 }
 
 // ---- edit masks ------------------------------------------------------------------------
@@ -94,6 +173,16 @@ QString toInputMask(const QString &editMask)
             mask[i] = u'0';
     }
     return mask + u';' + blank;
+}
+
+bool valueFitsMask(const QString &value, const QString &inputMask)
+{
+    if (value.isEmpty() || inputMask.isEmpty())
+        return true;
+    QLineEdit probe;
+    probe.setInputMask(inputMask);
+    probe.setText(value);
+    return maskedValue(&probe) == value;
 }
 
 bool maskTakesValue(const QLineEdit *edit)
