@@ -1,11 +1,14 @@
 #include "gui/widgets/FormUtils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -40,16 +43,63 @@ bool KeyPressFilter::accepts(QChar c) const
     return !key.isNull();
 }
 
+void KeyPressFilter::pasteInto(QLineEdit *edit, QClipboard::Mode mode) const
+{
+    // One insert, so that Ctrl+Z takes the paste back as one step.
+    edit->insert(accepted(QGuiApplication::clipboard()->text(mode)));
+}
+
+void KeyPressFilter::showContextMenu(QLineEdit *edit, const QPoint &globalPos) const
+{
+    QMenu *menu = edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste is the action connected to the edit's own paste (by name or by
+    // pointer, as Qt's versions make it).
+    for (QAction *action : menu->actions())
+        if (QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste)
+            || QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste())))
+            connect(action, &QAction::triggered, edit, [this, edit] { pasteInto(edit, QClipboard::Clipboard); });
+    menu->popup(globalPos);
+}
+
 bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QObject::eventFilter(watched, event);
-    const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    // Pasted text keeps only the characters the filter lets through.
+    // Text pasted into an unmasked edit keeps only the characters the filter lets through,
+    // whichever way it comes: the keys, the context menu, the middle button. Dropped text
+    // is not taken. Under an input mask the mask decides what a position takes.
     auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (edit && edit->inputMask().isEmpty() && keyEvent->matches(QKeySequence::Paste)) {
-        if (!edit->isReadOnly())
-            edit->insert(accepted(QGuiApplication::clipboard()->text()));
+    const bool pasteFiltered = edit && edit->inputMask().isEmpty() && !edit->isReadOnly();
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        if (pasteFiltered) {
+            showContextMenu(edit, static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease:
+        if (pasteFiltered && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection()) {
+            edit->deselect();
+            pasteInto(edit, QClipboard::Selection);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (pasteFiltered) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    case QEvent::KeyPress:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (pasteFiltered && keyEvent->matches(QKeySequence::Paste)) {
+        pasteInto(edit, QClipboard::Clipboard);
         return true;
     }
     // Other shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z, ...) edit; they type nothing.
@@ -80,22 +130,7 @@ QString KeyPressFilter::accepted(const QString &text) const
 
 void installKeystrokeFilter(QLineEdit *edit, KeyPressFilter::Filter filter)
 {
-    auto *keys = new KeyPressFilter(std::move(filter), edit);
-    edit->installEventFilter(keys);
-    // Pasting with the keys is handled by the filter, so it stays one step for undo; text
-    // that came in another way (the context menu, the middle button, a drop) is trimmed once
-    // it is in. Under an input mask the mask decides what a position takes.
-    QObject::connect(edit, &QLineEdit::textEdited, keys, [edit, keys](const QString &text) {
-        if (!edit->inputMask().isEmpty())
-            return;
-        const QString kept = keys->accepted(text);
-        if (kept == text)
-            return;
-        const int cursor = int(keys->accepted(text.left(edit->cursorPosition())).size());
-        edit->setText(kept);
-        edit->setCursorPosition(cursor);
-        edit->setModified(true);
-    });
+    edit->installEventFilter(new KeyPressFilter(std::move(filter), edit));
 }
 
 void installDigitsOnly(QLineEdit *edit)

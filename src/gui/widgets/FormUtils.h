@@ -2,6 +2,7 @@
 // Small helpers shared by the main window and its tabs: the pictures of the buttons, the
 // keystroke filters, masked cell editors, the keyboard flow and the radio group.
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -31,7 +32,9 @@ QIcon nowIcon();
 // filter gets the character by reference (Backspace arrives as code 8) and discards the
 // key by setting it to QChar(0). Keys that type nothing are not passed to it: Return, Enter,
 // Tab, Escape, Delete, the arrows, Home and End, and every shortcut held with Ctrl (select
-// all, copy, paste, cut, undo), so the field edits as any other.
+// all, copy, paste, cut, undo), so the field edits as any other. On a line edit without an
+// input mask, text pasted in any way (keys, context menu, middle button) keeps only the
+// characters the filter lets through; text dropped on it is not taken.
 class KeyPressFilter : public QObject {
     Q_OBJECT
 public:
@@ -46,13 +49,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void pasteInto(QLineEdit *edit, QClipboard::Mode mode) const;
+    void showContextMenu(QLineEdit *edit, const QPoint &globalPos) const;
+
     Filter filter_;
 };
 
-// Puts a keystroke filter on a line edit, and the same rule on text the user puts in by other
-// ways than typing (pasted, dropped): such text keeps only the characters the filter lets
-// through. An edit under an input mask keeps what its mask accepts. Text put in by the
-// program is not touched.
+// Puts a keystroke filter on a line edit. Text put in by the program is not touched.
 void installKeystrokeFilter(QLineEdit *edit, KeyPressFilter::Filter filter);
 // The keystroke filter of a field that takes only digits.
 void installDigitsOnly(QLineEdit *edit);
