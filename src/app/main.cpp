@@ -2,6 +2,7 @@
 #include "core/connection/Clock.h"
 #include "core/serial/QtComPort.h"
 #include "gui/MainForm.h"
+#include "gui/widgets/FocusFrameStyle.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/widgets/MessageBoxDialogs.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new olmar::FocusFrameStyle);
     QApplication::setApplicationName(QStringLiteral("Конфигуратор ОЛМАР-7"));
     QApplication::setApplicationVersion(QStringLiteral(OLMAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("olmar7config"));

@@ -143,7 +143,7 @@ void TForm1::logUntakenEdit(OperationId id)
         name = TabCorrectors->untakenEditName();
     if (!name.isEmpty())
         log_._Outlog(QStringLiteral("Значение [") + name
-                         + QStringLiteral("] не принято: заполнены не все позиции, значение не записано!"),
+                         + QStringLiteral("] не записано: заполнены не все позиции!"),
                      clRed);
 }
 

@@ -12,10 +12,12 @@
 #include "gui/tabs/CorrectorsTab.h"
 #include "gui/tabs/SensorsTab.h"
 #include "gui/tabs/SettingsTab.h"
+#include "gui/widgets/FocusFrameStyle.h"
 #include "gui/widgets/GridWidgets.h" // cellText
 
 #include <QApplication>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +151,7 @@ private slots:
     void valueOutsideTheMaskKeepsEveryCharacter();
     void tabLeavesTheTables();
     void returnPressesTheFocusedButton();
+    void keyboardFocusFrameIsClearlyDrawn();
     void closingWithUnwrittenValuesAsks_data();
     void closingWithUnwrittenValuesAsks();
 };
@@ -262,7 +265,7 @@ void CellEditingTest::halfFilledValueSaysWhyAndIsNotWritten()
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first().first,
              QStringLiteral("Значение [") + cellText(f.VLESetting, 0, row)
-                 + QStringLiteral("] не принято: заполнены не все позиции, значение не записано!"));
+                 + QStringLiteral("] не записано: заполнены не все позиции!"));
     QCOMPARE(lines.first().second, clRed);
     QVERIFY(!w.sent().contains(key.toLatin1()));
 
@@ -296,7 +299,7 @@ void CellEditingTest::halfFilledCorrectorDateIsNamedByTheWrite()
     const auto lines = w.newLines();
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first().first,
-             QStringLiteral("Значение [X15, Нач. дата считывания] не принято: заполнены не все позиции, значение не записано!"));
+             QStringLiteral("Значение [X15, Нач. дата считывания] не записано: заполнены не все позиции!"));
     QCOMPARE(lines.first().second, clRed);
     QVERIFY(!w.sent().contains("ReadArchive2="));
 }
@@ -359,6 +362,44 @@ void CellEditingTest::returnPressesTheFocusedButton()
     f.Button14->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.Button14, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY2(w.sent().contains("exit\r\n"), "Enter on \"Отключиться\" disconnects");
+}
+
+void CellEditingTest::keyboardFocusFrameIsClearlyDrawn()
+{
+    FocusFrameStyle style;
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *read = new QPushButton(QStringLiteral("Считать"), &window);
+    auto *write = new QPushButton(QStringLiteral("Записать"), &window);
+    layout->addWidget(read);
+    layout->addWidget(write);
+    read->setStyle(&style);
+    write->setStyle(&style);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    read->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(read, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), write);
+
+    // The share of the two outer pixel rings (inside a one-pixel margin) in the highlight colour.
+    const auto frameShare = [](QPushButton *button) {
+        const QImage image = button->grab().toImage();
+        const QRgb highlight = button->palette().color(QPalette::Highlight).rgb();
+        const QRect outer = QRect(QPoint(0, 0), button->size()).adjusted(1, 1, -1, -1);
+        int ring = 0;
+        int lit = 0;
+        for (int y = outer.top(); y <= outer.bottom(); ++y)
+            for (int x = outer.left(); x <= outer.right(); ++x) {
+                if (outer.adjusted(2, 2, -2, -2).contains(x, y))
+                    continue;
+                ++ring;
+                lit += image.pixel(x, y) == highlight;
+            }
+        return double(lit) / ring;
+    };
+    QVERIFY2(frameShare(write) > 0.9, qPrintable(QString::number(frameShare(write))));
+    QVERIFY2(frameShare(read) < 0.1, qPrintable(QString::number(frameShare(read))));
 }
 
 void CellEditingTest::closingWithUnwrittenValuesAsks_data()
