@@ -102,8 +102,11 @@ bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
         pasteInto(edit, QClipboard::Clipboard);
         return true;
     }
-    // Other shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z, ...) edit; they type nothing.
-    if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    // Other shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z, ...) edit; they type nothing. Ctrl
+    // with Alt is the AltGr of some systems, which types characters.
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+    const bool altGr = modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
+    if (!altGr && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         return QObject::eventFilter(watched, event);
     QChar key;
     if (keyEvent->key() == Qt::Key_Backspace)

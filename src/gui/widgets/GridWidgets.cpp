@@ -223,6 +223,10 @@ void leaveTable(QWidget *view, bool forward)
 void LineEditCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // A value put in anew (also by a read while the editor is open) needs no hint.
+        if (QWidget *area = edit->parentWidget())
+            if (auto *hint = area->findChild<QLabel *>(EditHintName, Qt::FindDirectChildrenOnly))
+                hint->hide();
         const QString value = index.data(Qt::EditRole).toString();
         // Under a mask the value would lose or change what does not fit; it is edited as it is.
         if (!valueFitsMask(value, edit->inputMask()))
