@@ -406,22 +406,25 @@ void CellEditingTest::closingWithUnwrittenValuesAsks_data()
 {
     QTest::addColumn<bool>("connect");
     QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("taken"); // the edit left its editor (Return)
     QTest::addColumn<bool>("withoutAsking");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("a blue value, Нет") << true << true << false << false << false;
-    QTest::newRow("a blue value, Да") << true << true << false << true << true;
-    QTest::newRow("nothing blue") << true << false << false << false << true;
+    QTest::newRow("a blue value, Нет") << true << true << true << false << false << false;
+    QTest::newRow("a blue value, Да") << true << true << true << false << true << true;
+    QTest::newRow("typed, editor still open, Нет") << true << true << false << false << false << false;
+    QTest::newRow("nothing blue") << true << false << false << false << false << true;
     // Before any read the window lengths show "0" against empty read copies: nothing edited.
-    QTest::newRow("nothing read, nothing edited") << false << false << false << false << true;
-    QTest::newRow("a blue value, closed from outside") << true << true << true << false << true;
+    QTest::newRow("nothing read, nothing edited") << false << false << false << false << false << true;
+    QTest::newRow("a blue value, closed from outside") << true << true << true << true << false << true;
 }
 
 void CellEditingTest::closingWithUnwrittenValuesAsks()
 {
     QFETCH(bool, connect);
     QFETCH(bool, edited);
+    QFETCH(bool, taken);
     QFETCH(bool, withoutAsking);
     QFETCH(bool, answer);
     QFETCH(bool, closes);
@@ -433,8 +436,9 @@ void CellEditingTest::closingWithUnwrittenValuesAsks()
         QLineEdit *editor = openValue(f.VLESetting, 0);
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("internet.example"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QVERIFY(f.TabSettings->isBlue(0));
+        if (taken)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(f.TabSettings->isBlue(0), taken);
     }
     if (asks)
         w.dialogs.answers.push_back(answer);

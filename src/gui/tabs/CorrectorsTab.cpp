@@ -166,6 +166,8 @@ bool CorrectorsTab::typingEnabled() const
 std::optional<QColor> CorrectorsTab::cellColor(int col, int row) const { return marks_->colour(col, row); }
 bool CorrectorsTab::hasUnwrittenEdits() const
 {
+    if (hasChangedEditor(StringGrid2))
+        return true;
     for (int row = 1; row <= ConnectorCount; ++row)
         for (int col : {2, 4, 5})
             if (isBlue(col, row))

@@ -269,6 +269,8 @@ void SettingsTab::normaliseForDisplay(int row)
 
 bool SettingsTab::hasUnwrittenEdits() const
 {
+    if (hasChangedEditor(VLESetting))
+        return true;
     for (int row = 0; row < SettingRowCount; ++row)
         if (isBlue(row) && values_.value(row) != SettingsValues::normalisedValue(row, values_.readCopy(row)))
             return true;

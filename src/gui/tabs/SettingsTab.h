@@ -64,7 +64,8 @@ public:
     bool isBlue(int row) const;
     QColor valueColour(int row) const;
     // Whether a value was changed and not written: blue, and not just the display form of
-    // its read copy (an empty window length shows as "0" before anything is read).
+    // its read copy (an empty window length shows as "0" before anything is read), or
+    // typed into an editor that is still open.
     bool hasUnwrittenEdits() const;
     // The caption of the row whose open editor holds a value that cannot be taken (a
     // half-filled mask); empty when there is none.

@@ -302,14 +302,33 @@ bool LineEditCellDelegate::eventFilter(QObject *object, QEvent *event)
     return MarkedCellDelegate::eventFilter(object, event);
 }
 
+namespace {
+// Open editors are the visible line edits laid on the viewport; a closed one is hidden at
+// once and deleted later.
+QList<QLineEdit *> openLineEditors(const QAbstractItemView *view)
+{
+    QList<QLineEdit *> open;
+    for (QLineEdit *edit : view->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (edit->isVisible())
+            open.append(edit);
+    return open;
+}
+} // namespace
+
 QModelIndex untakenEdit(const QAbstractItemView *view)
 {
-    // Open editors are the visible line edits laid on the viewport; a closed one is hidden
-    // at once and deleted later.
-    for (const QLineEdit *edit : view->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
-        if (edit->isVisible() && !maskTakesValue(edit))
+    for (const QLineEdit *edit : openLineEditors(view))
+        if (!maskTakesValue(edit))
             return view->indexAt(edit->geometry().center());
     return {};
+}
+
+bool hasChangedEditor(const QAbstractItemView *view)
+{
+    for (const QLineEdit *edit : openLineEditors(view))
+        if (edit->isModified())
+            return true;
+    return false;
 }
 
 QLineEdit *LineEditCellDelegate::newLineEditor(QWidget *parent, const QString &editMask)

@@ -132,6 +132,9 @@ private:
 // The cell of a table whose open line editor holds a value that cannot be taken (a
 // half-filled mask); an invalid index when there is none.
 QModelIndex untakenEdit(const QAbstractItemView *view);
+// Whether an open line editor of the table holds a change the user typed and the cell has
+// not taken yet.
+bool hasChangedEditor(const QAbstractItemView *view);
 
 // A drop-down list that reports when its list closes (closedUp), when it loses the keyboard
 // focus to another control (exited) and when the user gives up with Escape (cancelled);
