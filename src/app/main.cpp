@@ -1,5 +1,7 @@
 #include "core/config/FileLocations.h"
 #include "gui/ConfiguratorProgram.h"
+#include "gui/widgets/FocusFrameStyle.h"
+#include "gui/widgets/FormUtils.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -43,9 +45,11 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new olmar::FocusFrameStyle);
     QApplication::setApplicationName(QStringLiteral("Конфигуратор ОЛМАР-7"));
     QApplication::setApplicationVersion(QStringLiteral(OLMAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("olmar7config"));
+    olmar::installQtTranslations();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("olmar7config"),
                                                  QIcon(QStringLiteral(":/olmar7config.svg"))));
 

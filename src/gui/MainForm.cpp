@@ -96,6 +96,9 @@ TForm1::TForm1(Clock &clock, Dialogs &dialogs, ComPortFactory comPortFactory, QS
     Timer1->setObjectName(QStringLiteral("Timer1"));
     makeOperationTable();
     connectHandlers();
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
+            pressOnReturn(button);
     connection_->setView(this);
 
     resize(ClientWidth, ClientHeight);
@@ -298,6 +301,8 @@ void TForm1::FormCreate()
     // 4. The stored port, or the first one.
     const GsmSettings stored = readGsmSettings(ini);
     CmbComNum->setCurrentIndex(selectPortIndex(ports, stored.numbCom));
+    // Only a port the file names is missed: without the key nothing was chosen before.
+    logMissingPort(ini.readString(kSection, kNumbCom, QString()), ports);
     // 5. Speed and connection type.
     connection_->TypeConnect = connectionTypeFromText(stored.typeConnect);
     // 6. Restricted or full mode, fixed for the whole run.
@@ -331,6 +336,20 @@ void TForm1::FormCreate()
     ComboBox6->setCurrentIndex(0);
     // 12. Nothing to operate before a connection.
     showConnectionState(connection_->state());
+}
+
+void TForm1::logMissingPort(const QString &stored, const QStringList &ports)
+{
+    const QString wanted = stored.trimmed();
+    if (wanted.isEmpty())
+        return;
+    for (const QString &port : ports)
+        if (port.trimmed() == wanted)
+            return;
+    QString message = QStringLiteral("Порт ") + wanted + QStringLiteral(" из файла настроек не найден");
+    message += CmbComNum->currentIndex() >= 0 ? QStringLiteral(", выбран порт ") + CmbComNum->currentText() + u'.'
+                                              : QStringLiteral(".");
+    log_._Outlog(message, clRed);
 }
 
 void TForm1::refreshPorts()

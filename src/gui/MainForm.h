@@ -167,7 +167,10 @@ public:
     void ButtonDefValsClick();
     void ButtonSaveParamsClick();
     void Timer1Timer();
-    // Runs when the window is asked to close; false keeps it open.
+    // Runs when the window is asked to close; false keeps it open. While values are blue
+    // (changed and not written) the user is asked first whether to close without writing
+    // them; once closing is agreed (or closeWithoutAsking was called) it is not asked again,
+    // also not when the close waits for a running exchange.
     bool FormClose();
     // A stop signal (SIGTERM, SIGINT, SIGHUP): logs in red which one stopped the program,
     // then closes the window as its own close does: after the exchange in progress, with
@@ -176,6 +179,11 @@ public:
     void stopBySignal(int signalNumber);
     // True once a stop signal has asked the window to close: the close asks no question.
     bool stoppingBySignal() const { return stoppingBySignal_; }
+    // Closes the window without the question about unwritten values (a stop asked for from
+    // outside, where no one can answer).
+    void closeWithoutAsking();
+    // Whether a value of the settings list or of the two tables is blue (changed, not written).
+    bool hasUnwrittenEdits() const;
     // The ellipsis of rows 13 and 14: a new date and time dialog for the selected row.
     void VLESettingEditButtonClick();
     // The date and time dialog while it is open.
@@ -208,6 +216,11 @@ private:
     PresetTab activePresetTab() const;
     // Runs an operation button's operation through the runner, showing any error.
     void runOperation(const OperationButton &operation);
+    // Logs in red the value an open cell editor holds but cannot give to the write that the
+    // operation starts (a half-filled mask).
+    void logUntakenEdit(OperationId id);
+    // Logs in red a port named in the configuration file that is not in the port list.
+    void logMissingPort(const QString &stored, const QStringList &ports);
     // The operation a button starts; none for a button whose operation is not built.
     const OperationButton *operationOf(const QPushButton *button) const;
 
@@ -224,6 +237,7 @@ private:
     ConnectionState shown_;
     bool fullMode_ = false;
     bool stoppingBySignal_ = false;
+    bool closeAgreed_ = false; // closing needs no more question
 };
 
 } // namespace olmar

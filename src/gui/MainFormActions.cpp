@@ -81,6 +81,7 @@ void TForm1::makeOperationTable()
 
 void TForm1::runOperation(const OperationButton &operation)
 {
+    logUntakenEdit(operation.id);
     connection_->guarded([&] { connection_->ExecuteReadOrWrite(operation.id, operation.run); });
 }
 
@@ -136,8 +137,37 @@ void TForm1::ButtonSaveParamsClick()
     connection_->guarded([this] { savePresets(IniFile(iniPath()), activePresetTab(), Device, dialogs_); });
 }
 
+void TForm1::logUntakenEdit(OperationId id)
+{
+    QString name;
+    if (id == OperationId::WriteParamConnect)
+        name = TabSettings->untakenEditName();
+    else if (id == OperationId::WriteKorrector)
+        name = TabCorrectors->untakenEditName();
+    if (!name.isEmpty())
+        log_._Outlog(QStringLiteral("Значение [") + name
+                         + QStringLiteral("] не записано: заполнены не все позиции!"),
+                     clRed);
+}
+
+bool TForm1::hasUnwrittenEdits() const
+{
+    return TabSettings->hasUnwrittenEdits() || TabSensors->hasUnwrittenEdits() || TabCorrectors->hasUnwrittenEdits();
+}
+
+void TForm1::closeWithoutAsking()
+{
+    closeAgreed_ = true;
+    close();
+}
+
 bool TForm1::FormClose()
 {
+    if (!closeAgreed_ && hasUnwrittenEdits()
+        && !dialogs_.question(QStringLiteral("Изменённые значения не записаны в прибор. Закрыть программу без записи?"),
+                              QStringLiteral("Закрытие программы")))
+        return false;
+    closeAgreed_ = true;
     bool closes = true;
     connection_->guarded([&] { closes = control_->FormClose(); });
     return closes;
@@ -186,7 +216,7 @@ void TForm1::stopBySignal(int signalNumber)
     // The date and time dialog is a window of its own; it goes with the main window.
     if (FDateTimeEdit)
         FDateTimeEdit->close();
-    close();
+    closeWithoutAsking();
 }
 
 } // namespace olmar

@@ -115,7 +115,7 @@ void CorrectorsTabTest::typingPerColumn()
     QCOMPARE(m, mask);
 
     if (typing) {
-        tab->setCell(col, 2, QStringLiteral("1"));
+        tab->setCell(col, 2, mask.isEmpty() ? QStringLiteral("1") : QStringLiteral("01.02.2026, 10:30:00"));
         QTest::keyClicks(tab->StringGrid2, QStringLiteral("7"));
         QVERIFY(editor());
         QCOMPARE(editor()->inputMask().isEmpty(), mask.isEmpty());

@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace olmar;
@@ -266,6 +272,27 @@ void SensorsTabTest::pollingPeriodTakesDigitsOnly()
     // A value from the unit is shown as received.
     tab->Edit6->setText(QStringLiteral("1.5"));
     QCOMPARE(tab->Edit6->text(), QStringLiteral("1.5"));
+
+    // Pasted text keeps its digits, by the keys and by the context menu's paste alike.
+    QGuiApplication::clipboard()->setText(QStringLiteral("30 сек."));
+    tab->Edit6->setText(QStringLiteral("1"));
+    QTest::keyClick(tab->Edit6, Qt::Key_End);
+    QTest::keyClick(tab->Edit6, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(tab->Edit6->text(), QStringLiteral("130"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), tab->Edit6->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(tab->Edit6, &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = nullptr; // the item that names the paste keys
+    for (QAction *a : menu->actions())
+        if (a->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            paste = a;
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(tab->Edit6->text(), QStringLiteral("13030"));
+    QCOMPARE(tab->Edit6->cursorPosition(), 5);
+    QCOMPARE(tab->values().period, QStringLiteral("13030"));
 }
 
 QTEST_MAIN(SensorsTabTest)

@@ -4,6 +4,7 @@
 #include "gui/tabs/SettingsTab.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,8 @@ private slots:
     void passingThroughACellKeepsItsValue();
     void keyFilter_data();
     void keyFilter();
+    void editingKeysInFilteredCells_data();
+    void editingKeysInFilteredCells();
     void normalisation_data();
     void normalisation();
     void changedValuesAreBlue();
@@ -122,30 +125,34 @@ void SettingsTabTest::rowsAndTables()
 void SettingsTabTest::typingThroughTheEditor_data()
 {
     QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("stored");
 
     // Fixed characters stay; every digit of a mask must be typed, so a half-filled value is
-    // not taken and the row keeps what it had ("99").
-    QTest::newRow("time, four digits") << 6 << "1230" << "99";
-    QTest::newRow("time, full") << 8 << "235959" << "23:59:59";
-    QTest::newRow("time, emptied") << 6 << "" << "00:00:00";
-    QTest::newRow("phone, full") << 10 << "9161234567" << "8-9161234567";
-    QTest::newRow("phone, three digits") << 12 << "916" << "99";
-    QTest::newRow("phone, emptied") << 11 << "" << "";
-    QTest::newRow("phone, plus does not fit the mask") << 10 << "+7" << "99";
-    QTest::newRow("length, letters discarded") << 7 << "1a5b" << "15";
-    QTest::newRow("length, emptied") << 9 << "" << "0";
-    QTest::newRow("free text") << 0 << "internet.mts.ru" << "internet.mts.ru";
+    // not taken and the row keeps what it had.
+    const QString time = QStringLiteral("11:11:11");
+    const QString phone = QStringLiteral("8-1111111111");
+    QTest::newRow("time, four digits") << 6 << time << "1230" << time;
+    QTest::newRow("time, full") << 8 << time << "235959" << "23:59:59";
+    QTest::newRow("time, emptied") << 6 << time << "" << "00:00:00";
+    QTest::newRow("phone, full") << 10 << phone << "9161234567" << "8-9161234567";
+    QTest::newRow("phone, three digits") << 12 << phone << "916" << phone;
+    QTest::newRow("phone, emptied") << 11 << phone << "" << "";
+    QTest::newRow("phone, plus does not fit the mask") << 10 << phone << "+7" << phone;
+    QTest::newRow("length, letters discarded") << 7 << "99" << "1a5b" << "15";
+    QTest::newRow("length, emptied") << 9 << "99" << "" << "0";
+    QTest::newRow("free text") << 0 << "99" << "internet.mts.ru" << "internet.mts.ru";
 }
 
 void SettingsTabTest::typingThroughTheEditor()
 {
     QFETCH(int, row);
+    QFETCH(QString, before);
     QFETCH(QString, keys);
     QFETCH(QString, stored);
 
-    tab->setValue(row, QStringLiteral("99"));
+    tab->setValue(row, before);
     typeInto(row, keys, true);
     QCOMPARE(tab->value(row), stored);
 }
@@ -193,6 +200,62 @@ void SettingsTabTest::keyFilter()
         tab->VLESettingKeyPress(key);
         QVERIFY2(key.isNull(), qPrintable(QStringLiteral("passed: %1").arg(c)));
     }
+}
+
+void SettingsTabTest::editingKeysInFilteredCells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("after");
+
+    const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+        QTestEventList events;
+        events.addKeyClick(Qt::Key_End); // the editor opens with all selected; start from the end
+        for (const auto &[key, modifiers] : list)
+            events.addKeyClick(key, modifiers);
+        return events;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+
+    QTest::newRow("Home, Delete") << 7 << "1234" << "" << keys({{Qt::Key_Home, none}, {Qt::Key_Delete, none}})
+                                  << "234";
+    QTest::newRow("Left, Backspace") << 9 << "1234" << "" << keys({{Qt::Key_Left, none}, {Qt::Key_Backspace, none}})
+                                     << "124";
+    QTest::newRow("Ctrl+A, a digit") << 7 << "1234" << "" << keys({{Qt::Key_A, ctrl}, {Qt::Key_5, none}}) << "5";
+    QTest::newRow("Ctrl+A, Ctrl+C, End, Ctrl+V")
+        << 9 << "12" << "" << keys({{Qt::Key_A, ctrl}, {Qt::Key_C, ctrl}, {Qt::Key_End, none}, {Qt::Key_V, ctrl}})
+        << "1212";
+    QTest::newRow("Shift+Home, Ctrl+X, Ctrl+V twice")
+        << 7 << "34" << "" << keys({{Qt::Key_Home, shift}, {Qt::Key_X, ctrl}, {Qt::Key_V, ctrl}, {Qt::Key_V, ctrl}})
+        << "3434";
+    QTest::newRow("a digit, Ctrl+Z") << 7 << "1234" << "" << keys({{Qt::Key_5, none}, {Qt::Key_Z, ctrl}}) << "1234";
+    QTest::newRow("paste keeps the digits") << 7 << "1" << "2 ч 30" << keys({{Qt::Key_V, ctrl}}) << "1230";
+    QTest::newRow("paste, then Ctrl+Z") << 7 << "1" << "2a" << keys({{Qt::Key_V, ctrl}, {Qt::Key_Z, ctrl}}) << "1";
+    QTest::newRow("Shift+Insert keeps digits and plus")
+        << 12 << "+7" << "(916) 123-45-67" << keys({{Qt::Key_Insert, shift}}) << "+79161234567";
+}
+
+void SettingsTabTest::editingKeysInFilteredCells()
+{
+    QFETCH(int, row);
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, after);
+
+    QGuiApplication::clipboard()->setText(clipboard);
+    tab->setValue(row, before);
+    tab->VLESetting->setCurrentCell(row, 1);
+    QLineEdit *editor = openEditor(tab->VLESetting);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), before);
+    keys.simulate(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(tab->value(row), after);
 }
 
 void SettingsTabTest::normalisation_data()

@@ -90,6 +90,8 @@ private slots:
     void portSelection();
     void portListIsReadAgainWhenOpened();
     void noPortGivesAHint();
+    void missingStoredPortIsNamed_data();
+    void missingStoredPortIsNamed();
     void filesOutsideTheProgramFolderAreNamedOnce();
     void speedSelection_data();
     void speedSelection();
@@ -298,6 +300,38 @@ void MainFormTest::noPortGivesAHint()
     QTest::mouseClick(f->CmbComNum, Qt::LeftButton);
     QCOMPARE(f->CmbComNum->currentText(), QStringLiteral("ttyUSB0"));
     f->CmbComNum->hidePopup();
+}
+
+void MainFormTest::missingStoredPortIsNamed_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("line"); // the red line, none when empty
+
+    const QStringList ports{"ttyS0", "ttyS1"};
+    QTest::newRow("missing, another chosen")
+        << ports << "NumbCom=ttyUSB0\r\n" << "Порт ttyUSB0 из файла настроек не найден, выбран порт ttyS0.";
+    QTest::newRow("missing, no port at all")
+        << QStringList() << "NumbCom=ttyUSB0\r\n" << "Порт ttyUSB0 из файла настроек не найден.";
+    QTest::newRow("present") << ports << "NumbCom=ttyS1\r\n" << "";
+    QTest::newRow("no port stored") << ports << "" << "";
+}
+
+void MainFormTest::missingStoredPortIsNamed()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(QString, ini);
+    QFETCH(QString, line);
+
+    Start s;
+    s.ports = ports;
+    s.writeIni(QStringLiteral("[GSMSET]\r\n") + ini);
+    auto f = s.form({QStringLiteral("-kulbit")});
+    QStringList red;
+    for (int i = 0; i < f->LogRichEdit->lineCount(); ++i)
+        if (f->LogRichEdit->lineColor(i) == clRed && f->LogRichEdit->lineText(i).contains(QStringLiteral("Порт ")))
+            red << f->LogRichEdit->lineText(i).mid(10);
+    QCOMPARE(red, line.isEmpty() ? QStringList() : QStringList{line});
 }
 
 void MainFormTest::filesOutsideTheProgramFolderAreNamedOnce()

@@ -164,6 +164,23 @@ bool CorrectorsTab::typingEnabled() const
 }
 
 std::optional<QColor> CorrectorsTab::cellColor(int col, int row) const { return marks_->colour(col, row); }
+bool CorrectorsTab::hasUnwrittenEdits() const
+{
+    if (hasChangedEditor(StringGrid2))
+        return true;
+    for (int row = 1; row <= ConnectorCount; ++row)
+        for (int col : {2, 4, 5})
+            if (isBlue(col, row))
+                return true;
+    return false;
+}
+
+QString CorrectorsTab::untakenEditName() const
+{
+    const QModelIndex cell = untakenEdit(StringGrid2);
+    return cell.isValid() ? this->cell(0, cell.row()) + QStringLiteral(", ") + this->cell(cell.column(), 0) : QString();
+}
+
 bool CorrectorsTab::isBlue(int col, int row) const { return marks_->isChanged(col, row); }
 void CorrectorsTab::refresh() { marks_->refresh(); }
 

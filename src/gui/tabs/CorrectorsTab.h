@@ -63,6 +63,12 @@ public:
     // black; other cells are drawn as usual.
     std::optional<QColor> cellColor(int col, int row) const;
     bool isBlue(int col, int row) const;
+    // Whether a value of columns 2, 4, 5 is blue (changed and not written) or typed into an
+    // editor that is still open.
+    bool hasUnwrittenEdits() const;
+    // "connector, column heading" of the cell whose open editor holds a value that cannot be
+    // taken (a half-filled date); empty when there is none.
+    QString untakenEditName() const;
     void refresh();
     // Shows the values again (they changed).
     void showValues();

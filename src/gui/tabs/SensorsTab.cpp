@@ -88,7 +88,7 @@ SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent)
     Edit6 = new QLineEdit(this);
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit6->setFixedWidth(80);
-    DigitsOnlyFilter::install(Edit6);
+    installDigitsOnly(Edit6);
     Label9 = makeLabel("Label9", QStringLiteral("сек."), this);
 
     Button9 = new QPushButton(readIcon(), QStringLiteral("Считать"), this);
@@ -196,6 +196,15 @@ void SensorsTab::ComboBox3CloseUp() { reactionList_->takeBack(); }
 void SensorsTab::ComboBox3Exit() { reactionList_->takeBack(); }
 
 std::optional<QColor> SensorsTab::cellColor(int col, int row) const { return marks_->colour(col, row); }
+bool SensorsTab::hasUnwrittenEdits() const
+{
+    for (int row = 1; row <= SensorCount; ++row)
+        for (int col : {2, 3})
+            if (isBlue(col, row))
+                return true;
+    return false;
+}
+
 bool SensorsTab::isBlue(int col, int row) const { return marks_->isChanged(col, row); }
 void SensorsTab::refresh() { marks_->refresh(); }
 

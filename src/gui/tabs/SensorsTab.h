@@ -72,6 +72,8 @@ public:
     // they differ from their as-read copy, else black; other cells are drawn as usual.
     std::optional<QColor> cellColor(int col, int row) const;
     bool isBlue(int col, int row) const;
+    // Whether a value of columns 2 and 3 is blue (changed and not written).
+    bool hasUnwrittenEdits() const;
     void refresh();
     // Shows the values again (they changed).
     void showValues();

@@ -70,7 +70,7 @@ ServiceTab::ServiceTab(ServiceValues &values, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ServiceTab"));
     GroupBox1 = makeIdentityGroup("GroupBox1", QStringLiteral("Серийный номер"), Edit3, "Edit3", Button3,
                                   "Button3", Button4, "Button4", this);
-    DigitsOnlyFilter::install(Edit3);
+    installDigitsOnly(Edit3);
     GroupBox2 = makeIdentityGroup("GroupBox2", QStringLiteral("Наименование прибора"), Edit4, "Edit4", Button5,
                                   "Button5", Button6, "Button6", this);
     Button15 = makeButton("Button15", QIcon(), QStringLiteral("Параметризировать модем"), this);

@@ -73,7 +73,7 @@ public:
             return editor;
         }
         QLineEdit *edit = newLineEditor(parent, tab_->editMask(row));
-        edit->installEventFilter(new KeyPressFilter([tab = tab_](QChar &key) { tab->VLESettingKeyPress(key); }, edit));
+        installKeystrokeFilter(edit, [tab = tab_](QChar &key) { tab->VLESettingKeyPress(key); });
         return edit;
     }
 
@@ -109,6 +109,7 @@ SettingsTab::SettingsTab(SettingsValues &values, QWidget *parent) : QWidget(pare
     VLESetting->setColumnWidth(0, CaptionColumnWidth);
     VLESetting->setSelectionMode(QAbstractItemView::SingleSelection);
     VLESetting->setSelectionBehavior(QAbstractItemView::SelectItems);
+    VLESetting->setTabKeyNavigation(false); // Tab leaves the list; the arrows move in it
     VLESetting->setItemDelegate(new SettingsDelegate(this));
     for (int r = 0; r < SettingRowCount; ++r) {
         auto *caption = new QTableWidgetItem(SettingRowCaptions.at(r));
@@ -264,6 +265,22 @@ void SettingsTab::normaliseForDisplay(int row)
     const QString normal = SettingsValues::normalisedValue(row, current);
     if (normal != current)
         setValue(row, normal);
+}
+
+bool SettingsTab::hasUnwrittenEdits() const
+{
+    if (hasChangedEditor(VLESetting))
+        return true;
+    for (int row = 0; row < SettingRowCount; ++row)
+        if (isBlue(row) && values_.value(row) != SettingsValues::normalisedValue(row, values_.readCopy(row)))
+            return true;
+    return false;
+}
+
+QString SettingsTab::untakenEditName() const
+{
+    const QModelIndex cell = untakenEdit(VLESetting);
+    return cell.isValid() ? cellText(VLESetting, 0, cell.row()) : QString();
 }
 
 bool SettingsTab::isBlue(int row) const

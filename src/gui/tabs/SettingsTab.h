@@ -63,6 +63,13 @@ public:
     // The value's colour: blue when it differs from its read copy, else black.
     bool isBlue(int row) const;
     QColor valueColour(int row) const;
+    // Whether a value was changed and not written: blue, and not just the display form of
+    // its read copy (an empty window length shows as "0" before anything is read), or
+    // typed into an editor that is still open.
+    bool hasUnwrittenEdits() const;
+    // The caption of the row whose open editor holds a value that cannot be taken (a
+    // half-filled mask); empty when there is none.
+    QString untakenEditName() const;
     // Repaints the list, for when only read copies changed.
     void refresh();
     // Shows the values again (they changed).

@@ -1,8 +1,17 @@
 #include "gui/widgets/FormUtils.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -25,45 +34,84 @@ QIcon loadPresetsIcon() { return themedIcon("document-open", QStyle::SP_DialogOp
 QIcon savePresetsIcon() { return themedIcon("document-save", QStyle::SP_DialogSaveButton); }
 QIcon nowIcon() { return themedIcon("appointment-new", QStyle::SP_BrowserReload); }
 
-// ---- DigitsOnlyFilter ----------------------------------------------------------------
+// ---- keystroke filters -----------------------------------------------------------------
 
-void DigitsOnlyFilter::install(QLineEdit *edit)
+bool KeyPressFilter::accepts(QChar c) const
 {
-    edit->installEventFilter(new DigitsOnlyFilter(edit));
+    QChar key = c;
+    filter_(key);
+    return !key.isNull();
 }
 
-bool DigitsOnlyFilter::eventFilter(QObject *watched, QEvent *event)
+void KeyPressFilter::pasteInto(QLineEdit *edit, QClipboard::Mode mode) const
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= u'0' && text.at(0) <= u'9'))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
+    // One insert, so that Ctrl+Z takes the paste back as one step.
+    edit->insert(accepted(QGuiApplication::clipboard()->text(mode)));
 }
 
-// ---- KeyPressFilter --------------------------------------------------------------------
+void KeyPressFilter::showContextMenu(QLineEdit *edit, const QPoint &globalPos) const
+{
+    QMenu *menu = edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste is the action connected to the edit's own paste (by name or by
+    // pointer, as Qt's versions make it).
+    for (QAction *action : menu->actions())
+        if (QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste)
+            || QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste())))
+            connect(action, &QAction::triggered, edit, [this, edit] { pasteInto(edit, QClipboard::Clipboard); });
+    menu->popup(globalPos);
+}
 
 bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    // Text pasted into an unmasked edit keeps only the characters the filter lets through,
+    // whichever way it comes: the keys, the context menu, the middle button. Dropped text
+    // is not taken. Under an input mask the mask decides what a position takes.
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    const bool pasteFiltered = edit && edit->inputMask().isEmpty() && !edit->isReadOnly();
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        if (pasteFiltered) {
+            showContextMenu(edit, static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
         return QObject::eventFilter(watched, event);
-    const auto *keyEvent = static_cast<QKeyEvent *>(event);
-    switch (keyEvent->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
+    case QEvent::MouseButtonRelease:
+        if (pasteFiltered && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection()) {
+            edit->deselect();
+            pasteInto(edit, QClipboard::Selection);
+            return true;
+        }
         return QObject::eventFilter(watched, event);
-    default:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (pasteFiltered) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    case QEvent::KeyPress:
         break;
+    default:
+        return QObject::eventFilter(watched, event);
     }
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (pasteFiltered && keyEvent->matches(QKeySequence::Paste)) {
+        pasteInto(edit, QClipboard::Clipboard);
+        return true;
+    }
+    // Other shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z, ...) edit; they type nothing. Ctrl
+    // with Alt is the AltGr of some systems, which types characters.
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+    const bool altGr = modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
+    if (!altGr && (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return QObject::eventFilter(watched, event);
     QChar key;
     if (keyEvent->key() == Qt::Key_Backspace)
         key = QChar(8);
-    else if (!keyEvent->text().isEmpty())
+    else if (!keyEvent->text().isEmpty() && keyEvent->text().at(0).isPrint())
         key = keyEvent->text().at(0);
     else
         return QObject::eventFilter(watched, event); // the key types nothing
@@ -71,6 +119,75 @@ bool KeyPressFilter::eventFilter(QObject *watched, QEvent *event)
     if (key.isNull())
         return true;
     return QObject::eventFilter(watched, event);
+}
+
+QString KeyPressFilter::accepted(const QString &text) const
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if (c != QChar(8) && accepts(c))
+            kept += c;
+    return kept;
+}
+
+void installKeystrokeFilter(QLineEdit *edit, KeyPressFilter::Filter filter)
+{
+    edit->installEventFilter(new KeyPressFilter(std::move(filter), edit));
+}
+
+void installDigitsOnly(QLineEdit *edit)
+{
+    installKeystrokeFilter(edit, [](QChar &key) {
+        if (key != QChar(8) && !(key >= u'0' && key <= u'9'))
+            key = QChar(0);
+    });
+}
+
+// ---- Qt's own texts ----------------------------------------------------------------------
+
+bool installQtTranslations()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+// ---- keyboard flow ---------------------------------------------------------------------
+
+namespace {
+
+class ReturnPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+            if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                auto *button = static_cast<QAbstractButton *>(watched);
+                if (button->isEnabled())
+                    button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void pressOnReturn(QAbstractButton *button)
+{
+    button->installEventFilter(new ReturnPressesButton(button));
 }
 
 // ---- edit masks ------------------------------------------------------------------------
@@ -94,6 +211,16 @@ QString toInputMask(const QString &editMask)
             mask[i] = u'0';
     }
     return mask + u';' + blank;
+}
+
+bool valueFitsMask(const QString &value, const QString &inputMask)
+{
+    if (value.isEmpty() || inputMask.isEmpty())
+        return true;
+    QLineEdit probe;
+    probe.setInputMask(inputMask);
+    probe.setText(value);
+    return maskedValue(&probe) == value;
 }
 
 bool maskTakesValue(const QLineEdit *edit)

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QHeaderView>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTableWidget>
@@ -42,6 +43,7 @@ void setUpFixedGrid(QTableWidget *grid, std::span<const int> columnWidths)
     grid->setTextElideMode(Qt::ElideNone);
     grid->setWordWrap(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setTabKeyNavigation(false); // Tab leaves the table; the arrows move in it
 }
 
 void fitColumnsToHeadings(QTableWidget *grid)
@@ -167,10 +169,69 @@ void MarkedCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 // ---- LineEditCellDelegate ----------------------------------------------------------------
 
+const QString LineEditCellDelegate::IncompleteValueHint = QStringLiteral(
+    "Заполните все позиции или очистите значение полностью. Esc вернёт прежнее значение.");
+
+namespace {
+
+const QString EditHintName = QStringLiteral("CellEditHint");
+
+// The hint next to an editor, a label of the table's viewport laid just below the editor (or
+// above it at the foot of the table); it goes when the user edits again or the editor closes.
+void showEditHint(QLineEdit *edit, const QString &text)
+{
+    QWidget *area = edit->parentWidget();
+    if (!area)
+        return;
+    auto *hint = area->findChild<QLabel *>(EditHintName, Qt::FindDirectChildrenOnly);
+    if (!hint) {
+        hint = new QLabel(area);
+        hint->setObjectName(EditHintName);
+        hint->setTextFormat(Qt::PlainText);
+        hint->setWordWrap(true);
+        hint->setFrameShape(QFrame::Box);
+        hint->setMargin(2);
+        hint->setAutoFillBackground(true);
+        hint->setForegroundRole(QPalette::ToolTipText);
+        hint->setBackgroundRole(QPalette::ToolTipBase);
+    }
+    hint->setText(text);
+    hint->setFixedWidth(qMin(area->width(), hint->fontMetrics().horizontalAdvance(text) + 12));
+    hint->setFixedHeight(hint->heightForWidth(hint->width()));
+    const QRect cell = edit->geometry();
+    int y = cell.bottom() + 1;
+    if (y + hint->height() > area->height())
+        y = qMax(0, cell.top() - hint->height());
+    const int x = qMax(0, qMin(cell.left(), area->width() - hint->width()));
+    hint->move(x, y);
+    hint->raise();
+    hint->show();
+    QObject::connect(edit, &QLineEdit::textEdited, hint, &QWidget::hide, Qt::UniqueConnection);
+    QObject::connect(edit, &QObject::destroyed, hint, &QWidget::hide, Qt::UniqueConnection);
+}
+
+// Sends a Tab or Shift+Tab to the table, which moves the focus to the control after or before it.
+void leaveTable(QWidget *view, bool forward)
+{
+    QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                  forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &tab);
+}
+
+} // namespace
+
 void LineEditCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-        edit->setText(index.data(Qt::EditRole).toString());
+        // A value put in anew (also by a read while the editor is open) needs no hint.
+        if (QWidget *area = edit->parentWidget())
+            if (auto *hint = area->findChild<QLabel *>(EditHintName, Qt::FindDirectChildrenOnly))
+                hint->hide();
+        const QString value = index.data(Qt::EditRole).toString();
+        // Under a mask the value would lose or change what does not fit; it is edited as it is.
+        if (!valueFitsMask(value, edit->inputMask()))
+            edit->setInputMask(QString());
+        edit->setText(value);
         edit->setModified(false);
         edit->selectAll();
     }
@@ -187,6 +248,87 @@ void LineEditCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mod
     }
     model->setData(index, maskedValue(edit), Qt::EditRole);
     edit->setModified(false);
+}
+
+bool LineEditCellDelegate::takeOrHint(QLineEdit *edit, bool showHint)
+{
+    if (!maskTakesValue(edit)) {
+        if (showHint)
+            showEditHint(edit, IncompleteValueHint);
+        return false;
+    }
+    emit commitData(edit);
+    emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool LineEditCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    if (!edit || edit->isReadOnly())
+        return MarkedCellDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            takeOrHint(edit, true);
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            QWidget *view = edit->parentWidget() ? edit->parentWidget()->parentWidget() : nullptr;
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (takeOrHint(edit, true) && view)
+                leaveTable(view, forward);
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // The focus that stays in the editor (its context menu) is no leaving.
+        if (edit->isActiveWindow() && QApplication::focusWidget() == edit)
+            return false;
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (w == edit)
+                return false;
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason)
+            return false;
+        // Another window taking the focus leaves a half-filled value open without a word.
+        takeOrHint(edit, reason != Qt::ActiveWindowFocusReason);
+        return false;
+    }
+    return MarkedCellDelegate::eventFilter(object, event);
+}
+
+namespace {
+// Open editors are the visible line edits laid on the viewport; a closed one is hidden at
+// once and deleted later.
+QList<QLineEdit *> openLineEditors(const QAbstractItemView *view)
+{
+    QList<QLineEdit *> open;
+    for (QLineEdit *edit : view->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        if (edit->isVisible())
+            open.append(edit);
+    return open;
+}
+} // namespace
+
+QModelIndex untakenEdit(const QAbstractItemView *view)
+{
+    for (const QLineEdit *edit : openLineEditors(view))
+        if (!maskTakesValue(edit))
+            return view->indexAt(edit->geometry().center());
+    return {};
+}
+
+bool hasChangedEditor(const QAbstractItemView *view)
+{
+    for (const QLineEdit *edit : openLineEditors(view))
+        if (edit->isModified())
+            return true;
+    return false;
 }
 
 QLineEdit *LineEditCellDelegate::newLineEditor(QWidget *parent, const QString &editMask)
@@ -344,8 +486,19 @@ void InCellList::takeBack()
     const QString text = box_->currentIndex() >= 0 ? box_->itemText(box_->currentIndex()) : QString();
     if (QTableWidgetItem *item = grid_->item(row_, col_))
         item->setText(text);
+    hideBox();
+}
+
+void InCellList::hideBox()
+{
+    // The focus goes back to the table unless the user has already moved it to another
+    // control (Tab, a click elsewhere).
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusElsewhere = focus && focus != box_ && !box_->isAncestorOf(focus) && focus != box_->view()
+                                && !box_->view()->isAncestorOf(focus);
     box_->hide();
-    grid_->setFocus(Qt::OtherFocusReason);
+    if (!focusElsewhere)
+        grid_->setFocus(Qt::OtherFocusReason);
 }
 
 void InCellList::cancel()
@@ -353,8 +506,7 @@ void InCellList::cancel()
     if (!active_)
         return;
     active_ = false;
-    box_->hide();
-    grid_->setFocus(Qt::OtherFocusReason);
+    hideBox();
 }
 
 } // namespace olmar

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 
+class QAbstractItemView;
 class QLineEdit;
 
 namespace olmar {
@@ -101,7 +102,12 @@ private:
 // A MarkedCellDelegate whose line-edit editors start with the whole value selected (typing
 // replaces it) and give the value back to the cell, with its mask's fixed characters, only
 // when the user changed it in the editor: opening and leaving a cell never reshapes a value
-// the unit sent into the editor's mask. Editors of other kinds are left to the subclass.
+// the unit sent into the editor's mask, and a value that does not fit the mask (a phone
+// number starting with "+") is edited without it, so every character stays.
+// A value is taken by Return, Tab and by leaving the editor, also when it was emptied. A
+// half-filled masked value is not taken: the editor stays open and the hint next to it says
+// why; Escape gives the old value back. Tab and Shift+Tab take the value and leave the table.
+// Editors of other kinds are left to the subclass.
 class LineEditCellDelegate : public MarkedCellDelegate {
     Q_OBJECT
 public:
@@ -110,10 +116,25 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    // The text of the hint shown next to a half-filled value.
+    static const QString IncompleteValueHint;
+
 protected:
     // A frameless line edit under the edit mask (none when the mask is empty).
     static QLineEdit *newLineEditor(QWidget *parent, const QString &editMask);
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    // Takes the editor's value and closes it; a half-filled value stays with the hint.
+    bool takeOrHint(QLineEdit *edit, bool showHint);
 };
+
+// The cell of a table whose open line editor holds a value that cannot be taken (a
+// half-filled mask); an invalid index when there is none.
+QModelIndex untakenEdit(const QAbstractItemView *view);
+// Whether an open line editor of the table holds a change the user typed and the cell has
+// not taken yet.
+bool hasChangedEditor(const QAbstractItemView *view);
 
 // A drop-down list that reports when its list closes (closedUp), when it loses the keyboard
 // focus to another control (exited) and when the user gives up with Escape (cancelled);
@@ -160,7 +181,8 @@ public:
     // the cell text (none when no item is), shows the box and gives it the focus.
     void layOver(int col, int row);
     // Puts the selected item's text (empty when none is selected) into the cell the box was
-    // laid over, hides the box and gives the focus back to the table. Does nothing while
+    // laid over, hides the box and gives the focus back to the table unless the user moved
+    // it to another control. Does nothing while
     // the box is not laid over a cell.
     void takeBack();
     // Hides the box and gives the focus back to the table; the cell keeps its text.
@@ -170,6 +192,8 @@ public:
     InCellComboBox *box() const { return box_; }
 
 private:
+    void hideBox();
+
     QTableWidget *grid_;
     InCellComboBox *box_;
     QWidget *holder_;
