@@ -717,6 +717,12 @@ void benchFindAndCopy(Window &w)
     const auto type = [&](const QString &text) { return timed([&] { bar.field()->setText(text); }); };
     type(QString());
     const double firstMatch = type(QStringLiteral("серийный"));
+    // The rest of the lines are searched slice by slice from the event loop.
+    QElapsedTimer counting;
+    counting.start();
+    while (!pane.search().complete())
+        QCoreApplication::processEvents();
+    const double countMs = firstMatch + double(counting.nsecsElapsed()) / 1e6;
     const int matching = pane.search().matchCount();
     type(QString());
     const double noMatch = type(QStringLiteral("нет такой строки"));
@@ -733,12 +739,16 @@ void benchFindAndCopy(Window &w)
         }));
     const double keyMax = *std::max_element(keystrokes.begin(), keystrokes.end());
     const double nextMax = *std::max_element(nexts.begin(), nexts.end());
-    figure(QStringLiteral("log_find_ms lines=%1 first_match=%2 matching_lines=%3 no_match=%4 keystroke_max=%5 "
-                          "next_median=%6 next_max=%7 target<16 %8")
+    QStringList eachKey;
+    for (double k : keystrokes)
+        eachKey << ms(k, 1);
+    figure(QStringLiteral("log_find_ms lines=%1 first_match=%2 matching_lines=%3 counted_after=%4 no_match=%5 "
+                          "keystroke_max=%6 keystrokes=%7 next_median=%8 next_max=%9 target<16 %10")
                .arg(pane.lineCount())
                .arg(ms(firstMatch, 2))
                .arg(matching)
-               .arg(ms(noMatch, 2), ms(keyMax, 2), ms(median(nexts), 3), ms(nextMax, 3),
+               .arg(ms(countMs, 1), ms(noMatch, 2), ms(keyMax, 2), eachKey.join(QLatin1Char('/')),
+                    ms(median(nexts), 3), ms(nextMax, 3),
                     verdict(firstMatch < 16.0 && noMatch < 16.0 && keyMax < 16.0 && median(nexts) < 16.0)));
     bar.close();
 

@@ -388,6 +388,34 @@ private slots:
         QCOMPARE(search.previousMatch(600), 601); // round past the start
     }
 
+    // A long log is searched slice by slice from the event loop: the count grows to the
+    // full one, the next and previous match are found at once ahead of the slices, and a
+    // narrower text or lines that arrive meanwhile are not missed.
+    void searchRunsInSlices()
+    {
+        LogLines log;
+        for (int i = 1; i <= 50; ++i)
+            log.appendLine((i % 5 ? QStringLiteral("запрос %1") : QStringLiteral("ответ %1")).arg(i), clBlue);
+        LogSearch search(log);
+        search.setSliceLines(8);
+        search.setNeedle(QStringLiteral("ОТВЕТ"));
+        QVERIFY(!search.complete());
+        QCOMPARE(search.matchCount(), 1); // lines 0 to 7 searched: line 5
+        QCOMPARE(search.nextMatch(6), 10);
+        QCOMPARE(search.previousMatch(4), 50); // round past the start
+        QTRY_VERIFY(search.complete());
+        QCOMPARE(search.matchCount(), 10);
+
+        search.setNeedle(QStringLiteral("запрос"));
+        search.setNeedle(QStringLiteral("запрос 4")); // narrower while the first still runs
+        log.appendLine(QStringLiteral("запрос 4-й"), clRed);
+        QVERIFY(!search.complete());
+        QCOMPARE(search.nextMatch(0), 4);
+        QTRY_VERIFY(search.complete());
+        QCOMPARE(QList<int>(search.matches().begin(), search.matches().end()),
+                 (QList<int>{4, 41, 42, 43, 44, 46, 47, 48, 49, 51}));
+    }
+
     void findBarMovesBetweenMatchesAndCountsThem()
     {
         ShownLog s(40); // lines 1 to 40 hold "строка N"

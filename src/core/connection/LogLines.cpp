@@ -116,12 +116,13 @@ TColor LogLines::lineColor(int index) const
     return lines_[size_t(index)].color;
 }
 
-void LogLines::findLines(QStringView needle, int first, int end, std::vector<int> &found) const
+void LogLines::findLines(QStringView needle, int first, int end, std::vector<int> &found, int limit) const
 {
     first = qMax(first, 0);
     end = qMin(end, lineCount());
-    if (needle.isEmpty())
+    if (needle.isEmpty() || limit <= 0)
         return;
+    int left = limit;
     const auto begin = lines_.begin();
     int i = first;
     while (i < end) {
@@ -143,16 +144,22 @@ void LogLines::findLines(QStringView needle, int first, int end, std::vector<int
             const qsizetype pos = text.indexOf(needle, from, Qt::CaseInsensitive);
             if (pos < 0)
                 break;
-            const int holder = int(std::upper_bound(begin + next, begin + blockEnd, pos,
-                                                    [](qsizetype p, const Line &l) { return p < qsizetype(l.offset); })
-                                   - begin)
-                               - 1;
+            // Usually the hit is in the first line not yet done: no search for its line then.
+            const int holder =
+                next + 1 >= blockEnd || pos < qsizetype(lines_[size_t(next + 1)].offset)
+                    ? next
+                    : int(std::upper_bound(begin + next, begin + blockEnd, pos,
+                                           [](qsizetype p, const Line &l) { return p < qsizetype(l.offset); })
+                          - begin)
+                          - 1;
             const Line &line = lines_[size_t(holder)];
             if (pos + needle.size() > qsizetype(line.offset + line.length)) {
                 from = pos + 1; // runs into the next line: not a hit
                 continue;
             }
             found.push_back(holder);
+            if (--left == 0)
+                return;
             next = holder + 1;
             if (next >= blockEnd)
                 break;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <climits>
 #include <vector>
 
 namespace olmar {
@@ -45,8 +46,9 @@ public:
     qsizetype textLength() const;
 
     // Appends to `found` the lines in [first, end) that hold `needle`, compared without
-    // regard to case, in order. Searches the packed text blocks, not copies of the lines.
-    void findLines(QStringView needle, int first, int end, std::vector<int> &found) const;
+    // regard to case, in order, at most `limit` of them. Searches the packed text blocks,
+    // not copies of the lines.
+    void findLines(QStringView needle, int first, int end, std::vector<int> &found, int limit = INT_MAX) const;
 
 signals:
     // Lines were added at the end or taken from it; the count is the new number of lines.

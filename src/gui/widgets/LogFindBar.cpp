@@ -81,11 +81,14 @@ void LogFindBar::showCount()
         count_->clear();
         return;
     }
-    if (search.matchCount() == 0) {
+    if (search.matchCount() == 0 && search.complete()) {
         count_->setText(QStringLiteral("Не найдено"));
         return;
     }
-    QString text = QStringLiteral("Найдено строк: %1").arg(search.matchCount());
+    // While a long log is still being searched the count grows: "…" says it is not final.
+    QString text = QStringLiteral("Найдено строк: %1%2")
+                       .arg(search.matchCount())
+                       .arg(search.complete() ? QString() : QStringLiteral("…"));
     const int current = search.matchIndex(pane_.caretLine());
     if (current >= 0)
         text += QStringLiteral(", текущая: %1").arg(current + 1);

@@ -285,14 +285,15 @@ QColor LogPane::shownColor(int index) const
     return readableOn(toQColor(lines_.lineColor(index)), viewport()->palette().color(viewport()->backgroundRole()));
 }
 
-void LogPane::drawMatches(QPainter &painter, int line)
+void LogPane::drawMatches(QPainter &painter, int line, bool selected)
 {
     const QString &needle = search_.needle();
     if (needle.isEmpty() || search_.matchIndex(line) < 0)
         return;
     const QStringView text = lines_.lineView(line);
-    QColor mark = palette().color(QPalette::Highlight);
-    mark.setAlpha(90);
+    // A light veil of the selection colour; on a selected line, of its text colour.
+    QColor mark = palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+    mark.setAlpha(selected ? 110 : 90);
     for (qsizetype pos = text.indexOf(needle, 0, Qt::CaseInsensitive); pos >= 0;
          pos = text.indexOf(needle, pos + needle.size(), Qt::CaseInsensitive))
         painter.fillRect(textRect(line, int(pos), int(needle.size())), mark);
@@ -316,7 +317,7 @@ void LogPane::paintEvent(QPaintEvent *)
         const bool isSelected = i >= selFirst && i <= selLast;
         if (isSelected)
             painter.fillRect(QRect(0, y, viewport()->width(), height), selected);
-        drawMatches(painter, i);
+        drawMatches(painter, i, isSelected);
         painter.setPen(readableOn(toQColor(lines_.lineColor(i)), isSelected ? selected : background));
         painter.drawText(TextMargin - dx, y + ascent, text);
         widest = qMax(widest, fontMetrics().horizontalAdvance(text));

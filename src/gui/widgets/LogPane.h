@@ -132,7 +132,7 @@ private:
     void goToMatch(int line);
     void selectionWasChanged();
     void placeNewLinesMarker();
-    void drawMatches(QPainter &painter, int line);
+    void drawMatches(QPainter &painter, int line, bool selected);
     // Tells assistive technologies what changed.
     void announceInserted(int firstLine, int endLine);
 
