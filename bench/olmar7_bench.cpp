@@ -8,8 +8,10 @@
 //     measured time to its floor (median over several runs);
 //  2. the processor time the configurator uses during a dial that is never answered;
 //  3. the time and memory of 100 000 log lines through the pane and "Log.txt", and how long
-//     an append, a repaint and a page scroll of the pane take once it holds them;
-//  4. the resident memory after 1 GB sent without pause through an idle connection (a
+//     an append, a repaint, a page scroll, finding text and copying every line take once the
+//     pane holds them;
+//  4. the command line's write of one profile against the window's writes of the same values;
+//  5. the resident memory after 1 GB sent without pause through an idle connection (a
 //     faulty adapter or a network serial bridge), and the processor time it cost.
 //
 // The floor of an exchange is the time an ideal reader needs against the simulated line:
@@ -35,8 +37,10 @@
 #include "core/device/DeviceValues.h"
 #include "gui/widgets/FormUtils.h"
 #include "gui/MainForm.h"
+#include "gui/widgets/LogFindBar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -49,6 +53,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -711,6 +716,72 @@ void benchLogLineCost()
     figure(QStringLiteral("log_line_cost_us lines=%1 %2").arg(kLines).arg(parts.join(QLatin1Char(' '))));
 }
 
+// Finding in the full pane through its find bar, each step with the repaint it causes: a
+// text typed at once (all lines searched), one that no line holds, every keystroke of a
+// text typed letter by letter, and F3 to the next match; then copying every line.
+void benchFindAndCopy(Window &w)
+{
+    LogPane &pane = w.pane();
+    LogFindBar &bar = *w.form->LogFind;
+    bar.open();
+    const auto timed = [&](const std::function<void()> &step) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        pane.viewport()->repaint();
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    const auto type = [&](const QString &text) { return timed([&] { bar.field()->setText(text); }); };
+    type(QString());
+    const double firstMatch = type(QStringLiteral("серийный"));
+    // The rest of the lines are searched slice by slice from the event loop.
+    QElapsedTimer counting;
+    counting.start();
+    while (!pane.search().complete())
+        QCoreApplication::processEvents();
+    const double countMs = firstMatch + double(counting.nsecsElapsed()) / 1e6;
+    const int matching = pane.search().matchCount();
+    type(QString());
+    const double noMatch = type(QStringLiteral("нет такой строки"));
+    type(QString());
+    std::vector<double> keystrokes;
+    const QString typed = QStringLiteral("датчика 4");
+    for (int i = 1; i <= typed.size(); ++i)
+        keystrokes.push_back(type(typed.left(i)));
+    std::vector<double> nexts;
+    for (int i = 0; i < 100; ++i)
+        nexts.push_back(timed([&] {
+            QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+            QApplication::sendEvent(bar.field(), &f3);
+        }));
+    const double keyMax = *std::max_element(keystrokes.begin(), keystrokes.end());
+    const double nextMax = *std::max_element(nexts.begin(), nexts.end());
+    QStringList eachKey;
+    for (double k : keystrokes)
+        eachKey << ms(k, 1);
+    figure(QStringLiteral("log_find_ms lines=%1 first_match=%2 matching_lines=%3 counted_after=%4 no_match=%5 "
+                          "keystroke_max=%6 keystrokes=%7 next_median=%8 next_max=%9 target<16 %10")
+               .arg(pane.lineCount())
+               .arg(ms(firstMatch, 2))
+               .arg(matching)
+               .arg(ms(countMs, 1), ms(noMatch, 2), ms(keyMax, 2), eachKey.join(QLatin1Char('/')),
+                    ms(median(nexts), 3), ms(nextMax, 3),
+                    verdict(firstMatch < 16.0 && noMatch < 16.0 && keyMax < 16.0 && median(nexts) < 16.0)));
+    bar.close();
+
+    pane.selectAll();
+    QString copied;
+    const double copyMs = timed([&] {
+        pane.copy();
+        copied = QApplication::clipboard()->text();
+    });
+    figure(QStringLiteral("log_copy_all_ms lines=%1 value=%2 chars=%3 target<100 %4")
+               .arg(pane.selectionLast() - pane.selectionFirst() + 1)
+               .arg(ms(copyMs, 1))
+               .arg(copied.size())
+               .arg(verdict(copyMs < 100.0)));
+}
+
 void benchLog(const Options &o)
 {
     Window w(QString(), QStringLiteral("line"));
@@ -797,6 +868,7 @@ void benchLog(const Options &o)
     figure(QStringLiteral("log_page_scroll_ms median=%1 max=%2 pages=20 target<16 %3")
                .arg(ms(median(pages), 2), ms(*std::max_element(pages.begin(), pages.end()), 2),
                     verdict(median(pages) < 16.0)));
+    benchFindAndCopy(w);
 }
 
 // ---- 4. the command line's write against the window's --------------------------------------

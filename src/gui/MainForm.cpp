@@ -197,9 +197,11 @@ void TForm1::buildPresetPanel()
     ButtonDefVals = named(new QToolButton(Panel4), "ButtonDefVals");
     ButtonDefVals->setIcon(loadPresetsIcon());
     ButtonDefVals->setToolTip(QStringLiteral("Загрузить параметры из ini-файла"));
+    ButtonDefVals->setAccessibleName(ButtonDefVals->toolTip()); // a picture alone says nothing to a screen reader
     ButtonSaveParams = named(new QToolButton(Panel4), "ButtonSaveParams");
     ButtonSaveParams->setIcon(savePresetsIcon());
     ButtonSaveParams->setToolTip(QStringLiteral("Сохранить параметры в ini-файл"));
+    ButtonSaveParams->setAccessibleName(ButtonSaveParams->toolTip());
     Panel4Caption = named(new QLabel(Panel4), "Panel4Caption");
     Panel4Caption->setTextFormat(Qt::PlainText); // the unit's name and version, never markup
     Panel4Caption->setAlignment(Qt::AlignCenter);
@@ -264,9 +266,13 @@ void TForm1::buildLogPanel()
 {
     Panel3 = makePanel("Panel3", this);
     LogRichEdit = named(new LogPane(log_.lines(), Panel3), "LogRichEdit");
+    LogRichEdit->setDialogs(&dialogs_);
+    LogFind = new LogFindBar(*LogRichEdit, Panel3);
     auto *layout = new QVBoxLayout(Panel3);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(LogRichEdit);
+    layout->addWidget(LogFind);
 }
 
 void TForm1::connectHandlers()

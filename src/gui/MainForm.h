@@ -13,6 +13,7 @@
 #include "core/device/DevicePresets.h"
 #include "core/device/DeviceValues.h"
 #include "core/serial/ComPort.h"
+#include "gui/widgets/LogFindBar.h"
 #include "gui/widgets/LogPane.h"
 
 #include <QPointer>
@@ -72,6 +73,7 @@ public:
     QTabWidget *PageControl1;   // "Параметры устройства", "Датчики", "Корректоры", "Сервис"
     QFrame *Panel3;             // log pane
     LogPane *LogRichEdit;
+    LogFindBar *LogFind;        // find bar under the log pane
 
     // ---- connection settings ---------------------------------------------------------------
     QGroupBox *GroupBox5;       // "Настройка COM-порта"

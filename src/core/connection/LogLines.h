@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
+#include <climits>
 #include <vector>
 
 namespace olmar {
@@ -32,11 +34,28 @@ public:
 
     int lineCount() const { return int(lines_.size()); }
     QString lineText(int index) const;
+    // The line's text without a copy; valid until the log next changes.
+    QStringView lineView(int index) const;
     TColor lineColor(int index) const;
+
+    // The log as one text, its lines joined by LF (no LF after the last one): where a line
+    // starts in it, the line that holds an offset (an LF belongs to the line it ends), and
+    // its length.
+    qsizetype textStart(int index) const;
+    int lineAtTextOffset(qsizetype offset) const;
+    qsizetype textLength() const;
+
+    // Appends to `found` the lines in [first, end) that hold `needle`, compared without
+    // regard to case, in order, at most `limit` of them. Searches the packed text blocks,
+    // not copies of the lines.
+    void findLines(QStringView needle, int first, int end, std::vector<int> &found, int limit = INT_MAX) const;
 
 signals:
     // Lines were added at the end or taken from it; the count is the new number of lines.
     void linesChanged(int lineCount);
+    // The last line was taken away (or, for the only line, emptied); sent before
+    // linesChanged, with the text the line had.
+    void lineRemoved(int index, const QString &text);
 
 private:
     struct Line {
@@ -44,6 +63,7 @@ private:
         quint32 offset;
         quint32 length;
         TColor color;
+        qint64 start; // offset in the log as one text
     };
     void appendOne(const QString &text, TColor color);
 

@@ -48,6 +48,7 @@ CorrectorsTab::CorrectorsTab(CorrectorsValues &values, QWidget *parent) : QWidge
 
     StringGrid2 = new QTableWidget(4, 6, this);
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid2->setAccessibleName(QStringLiteral("Корректоры"));
     setUpFixedGrid(StringGrid2, ColumnWidths); // typing is switched on per cell
     marks_ = new ReadCopyMarks(StringGrid2, [this](int col, int row) { return values_.readCopyOf(col, row); });
     StringGrid2->setItemDelegate(new CorrectorsDelegate(this));

@@ -37,6 +37,7 @@ SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent)
     Panel->setObjectName(QStringLiteral("SensorsPanel"));
     StringGrid1 = new QTableWidget(7, 4, Panel);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setAccessibleName(QStringLiteral("Датчики"));
     setUpFixedGrid(StringGrid1, ColumnWidths);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,6 +77,7 @@ SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent)
     Label4 = makeLabel("Label4", QStringLiteral("Пороговое напряжение:"), this);
     Edit5 = new QLineEdit(this);
     Edit5->setObjectName(QStringLiteral("Edit5"));
+    Edit5->setAccessibleName(QStringLiteral("Пороговое напряжение, В"));
     Edit5->setFixedWidth(80);
     Label7 = makeLabel("Label7", QStringLiteral("В."), this);
     Label6 = makeLabel("Label6", QStringLiteral("Реакция при достижении порогового напряжения:"), this);
@@ -87,6 +89,7 @@ SensorsTab::SensorsTab(SensorsValues &values, QWidget *parent) : QWidget(parent)
     Label8 = makeLabel("Label8", QStringLiteral("Период опроса датчиков:"), this);
     Edit6 = new QLineEdit(this);
     Edit6->setObjectName(QStringLiteral("Edit6"));
+    Edit6->setAccessibleName(QStringLiteral("Период опроса датчиков, сек."));
     Edit6->setFixedWidth(80);
     installDigitsOnly(Edit6);
     Label9 = makeLabel("Label9", QStringLiteral("сек."), this);

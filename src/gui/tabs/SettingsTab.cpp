@@ -100,6 +100,7 @@ SettingsTab::SettingsTab(SettingsValues &values, QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("SettingsTab"));
     VLESetting = new QTableWidget(SettingRowCount, 2, this);
     VLESetting->setObjectName(QStringLiteral("VLESetting"));
+    VLESetting->setAccessibleName(QStringLiteral("Параметры устройства"));
     VLESetting->horizontalHeader()->hide();
     VLESetting->verticalHeader()->hide();
     VLESetting->verticalHeader()->setMinimumSectionSize(0);
