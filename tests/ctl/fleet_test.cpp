@@ -2,12 +2,14 @@
 // child `olmar7ctl write` (a shell script that acts by the name of its port), so that the
 // order of the units, their failures and the stop are seen without any unit.
 
+#include "ctl/fleet/Apply.h"
 #include "ctl/fleet/Fleet.h"
 #include "ctl/fleet/FleetFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,24 @@ FleetUnit unit(const QString &port, const QString &label, const QString &phone =
     return u;
 }
 
+// Stands in for the profile's own overrides: "section.key" sets a key of an existing section.
+std::optional<QByteArray> overrideProfile(const QByteArray &profile,
+                                          const QList<std::pair<QString, QString>> &overrides, QString *error)
+{
+    QJsonObject object = QJsonDocument::fromJson(profile).object();
+    for (const auto &[key, value] : overrides) {
+        const QString section = key.section(u'.', 0, 0);
+        if (!object.contains(section)) {
+            *error = QStringLiteral("неизвестный ключ \"%1\"").arg(key);
+            return std::nullopt;
+        }
+        QJsonObject values = object.value(section).toObject();
+        values.insert(key.section(u'.', 1), value);
+        object.insert(section, values);
+    }
+    return QJsonDocument(object).toJson();
+}
+
 } // namespace
 
 class FleetTest : public QObject {
@@ -112,6 +132,32 @@ private:
         return runner.results();
     }
     QString port(const QString &name) const { return dir_.filePath(name); }
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(dir_.filePath(name));
+        [&] { QVERIFY(file.open(QIODevice::WriteOnly)); }();
+        file.write(content);
+        return file.fileName();
+    }
+    QByteArray readFile(const QString &name)
+    {
+        QFile file(dir_.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList errors_;
+    int apply(const QString &profile, const QString &units, const QString &summary, QString *out)
+    {
+        ApplyRequest request;
+        request.profilePath = profile;
+        request.unitsPath = units;
+        request.summaryJsonPath = summary;
+        request.program = program_;
+        errors_.clear();
+        return runApply(request, overrideProfile,
+                        {[out](const QString &text) { *out += text; },
+                         [this](const QString &line) { errors_.append(line); },
+                         {}});
+    }
     void meet(int units, int tries)
     {
         qputenv("MEET", QByteArray::number(units));
@@ -333,6 +379,69 @@ private slots:
         QVERIFY(!results[1].started);
         QCOMPARE(results[1].reason, QStringLiteral("не запускался: остановлено"));
         QVERIFY(summaryTable(results).contains(QStringLiteral("пропущен")));
+    }
+
+    // The whole command: every unit gets the profile with its own overrides, the summary
+    // is printed and kept as JSON, and a failed unit makes the status non-zero.
+    void applyWritesTheSummary()
+    {
+        const QString profile = writeFile(QStringLiteral("apply-profile.json"),
+                                          "{\"format\": 1, \"identity\": {\"DEVNAME\": \"x\"}}");
+        const QString units = writeFile(QStringLiteral("apply-units.csv"),
+                                        QStringLiteral("unit,port,identity.DEVNAME\n"
+                                                       "P1,%1,North\n"
+                                                       "P2,%2,\n")
+                                            .arg(port(QStringLiteral("ok-p1")), port(QStringLiteral("fail-p2")))
+                                            .toUtf8());
+        const QString summaryPath = dir_.filePath(QStringLiteral("summary.json"));
+        QString out;
+        const int status = apply(profile, units, summaryPath, &out);
+        QCOMPARE(status, ExitUnitsFailed);
+
+        const QJsonObject p1 = QJsonDocument::fromJson(readFile(QStringLiteral("profile-P1"))).object();
+        QCOMPARE(p1.value(QStringLiteral("identity")).toObject().value(QStringLiteral("DEVNAME")).toString(),
+                 QStringLiteral("North"));
+        const QJsonObject p2 = QJsonDocument::fromJson(readFile(QStringLiteral("profile-P2"))).object();
+        QCOMPARE(p2.value(QStringLiteral("identity")).toObject().value(QStringLiteral("DEVNAME")).toString(),
+                 QStringLiteral("x"));
+
+        QVERIFY2(out.contains(QStringLiteral("P2 ")) && out.contains(QStringLiteral("Прибор не отвечает")), qPrintable(out));
+        const QJsonObject summary = QJsonDocument::fromJson(readFile(QStringLiteral("summary.json"))).object();
+        QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), ExitUnitsFailed);
+        QCOMPARE(summary.value(QStringLiteral("ok")).toInt(), 1);
+        QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), 1);
+        const QJsonArray list = summary.value(QStringLiteral("units")).toArray();
+        QCOMPARE(list.at(0).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+        QCOMPARE(list.at(1).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("Прибор не отвечает"));
+    }
+
+    // Whatever is wrong with the files is said before any unit is touched.
+    void applyChecksEverythingFirst_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("malformed fleet file")
+            << "unit,port\nN1,%1\n\"N2,%1\n" << "s.json" << "apply-bad.csv: строка 3: кавычка не закрыта";
+        QTest::newRow("unknown profile key")
+            << "unit,port,identity.DEVNAME,nosuch.KEY\nN1,%1,a,\nN2,%1,b,c\n" << "s.json"
+            << "apply-bad.csv: строка 3: неизвестный ключ \"nosuch.KEY\"";
+        QTest::newRow("summary in a missing folder") << "unit,port\nN1,%1\n" << "no/such/s.json"
+                                                     << "сводку нельзя записать сюда";
+    }
+    void applyChecksEverythingFirst()
+    {
+        QFETCH(QString, csv);
+        QFETCH(QString, summary);
+        QFETCH(QString, error);
+        const QString profile = writeFile(QStringLiteral("apply-profile.json"), "{\"identity\": {}}");
+        const QString units = writeFile(QStringLiteral("apply-bad.csv"), csv.arg(port(QStringLiteral("ok-never"))).toUtf8());
+        QString out;
+        QCOMPARE(apply(profile, units, dir_.filePath(summary), &out), 2);
+        QVERIFY(out.isEmpty());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.first().contains(error), qPrintable(errors_.first()));
+        QVERIFY(QDir(dir_.path()).entryList({QStringLiteral("args-N*")}).isEmpty());
     }
 
     void aChildThatCannotStartFailsItsUnitOnly()

@@ -63,6 +63,7 @@ public:
     void stop(int signalNumber);
 
     bool stopped() const { return stopSignal_ != 0; }
+    int stopSignal() const { return stopSignal_; }
     const QList<UnitResult> &results() const { return results_; }
     double seconds() const { return wall_.isValid() ? wall_.elapsed() / 1000.0 : 0; }
 
