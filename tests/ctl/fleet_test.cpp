@@ -88,7 +88,12 @@ FleetUnit unit(const QString &port, const QString &label, const QString &phone =
 std::optional<QByteArray> overrideProfile(const QByteArray &profile,
                                           const QList<std::pair<QString, QString>> &overrides, QString *error)
 {
-    QJsonObject object = QJsonDocument::fromJson(profile).object();
+    const QJsonDocument document = QJsonDocument::fromJson(profile);
+    if (!document.isObject()) {
+        *error = QStringLiteral("не JSON");
+        return std::nullopt;
+    }
+    QJsonObject object = document.object();
     for (const auto &[key, value] : overrides) {
         const QString section = key.section(u'.', 0, 0);
         if (!object.contains(section)) {
@@ -426,6 +431,7 @@ private slots:
         QTest::newRow("unknown profile key")
             << "unit,port,identity.DEVNAME,nosuch.KEY\nN1,%1,a,\nN2,%1,b,c\n" << "s.json"
             << "apply-bad.csv: строка 3: неизвестный ключ \"nosuch.KEY\"";
+        QTest::newRow("malformed profile") << "unit,port\nN1,%1\n" << "s.json" << "apply-profile.json: не JSON";
         QTest::newRow("summary in a missing folder") << "unit,port\nN1,%1\n" << "no/such/s.json"
                                                      << "сводку нельзя записать сюда";
     }
@@ -434,7 +440,8 @@ private slots:
         QFETCH(QString, csv);
         QFETCH(QString, summary);
         QFETCH(QString, error);
-        const QString profile = writeFile(QStringLiteral("apply-profile.json"), "{\"identity\": {}}");
+        const QString profile = writeFile(QStringLiteral("apply-profile.json"),
+                                          QTest::currentDataTag() == QByteArray("malformed profile") ? "{" : "{\"identity\": {}}");
         const QString units = writeFile(QStringLiteral("apply-bad.csv"), csv.arg(port(QStringLiteral("ok-never"))).toUtf8());
         QString out;
         QCOMPARE(apply(profile, units, dir_.filePath(summary), &out), 2);

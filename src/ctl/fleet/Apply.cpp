@@ -34,6 +34,10 @@ std::optional<QList<FleetJob>> prepareJobs(const ApplyRequest &request, const Pr
     if (!fleet)
         return std::nullopt;
     QString problem;
+    if (!overrider(*profile, {}, &problem)) {
+        *error = QStringLiteral("%1: %2").arg(request.profilePath, problem);
+        return std::nullopt;
+    }
     const auto units = parseFleetFile(QString::fromUtf8(*fleet), &problem);
     if (!units) {
         *error = QStringLiteral("%1: %2").arg(request.unitsPath, problem);
