@@ -74,6 +74,8 @@ struct Options {
     bool dial = true;
     bool reads = true;
     bool log = true;
+    bool fleet = true;
+    QString ctl; // olmar7ctl, for the fleet figure
     bool strict = false;
 };
 
@@ -783,6 +785,91 @@ void benchLog(const Options &o)
                     verdict(median(pages) < 16.0)));
 }
 
+// ---- 4. the fleet --------------------------------------------------------------------------
+
+// Runs olmar7ctl with the arguments; the wall time in ms, or -1 when it fails.
+double runCtl(const QString &ctl, const QStringList &args, QString *failure)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(ctl, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *failure = QStringLiteral("olmar7ctl %1: status %2: %3")
+                       .arg(args.value(0))
+                       .arg(p.exitCode())
+                       .arg(QString::fromUtf8(p.readAll().right(300)).simplified());
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `olmar7ctl apply` to 1, 2, 4 and 8 simulated units on ports of their own, each run giving
+// every unit a new name: the wall time against one unit's. The units wait on their lines, so
+// eight should take hardly longer than one.
+bool benchFleet(const Options &o)
+{
+    if (!QFileInfo(o.ctl).isExecutable()) {
+        note(QStringLiteral("fleet figure skipped: no olmar7ctl at ") + o.ctl);
+        return true;
+    }
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("unit.json"));
+    const QString log = dir.filePath(QStringLiteral("Log.txt"));
+    const QStringList simArgs{QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
+                              QString::number(kReplyDelayMs)};
+    QString failure;
+    {
+        SimServer sim(o.sim);
+        const QString device = sim.start(simArgs);
+        if (device.isEmpty() || runCtl(o.ctl, {QStringLiteral("read"), QStringLiteral("--port"), device,
+                                               QStringLiteral("-o"), profile, QStringLiteral("--quiet"),
+                                               QStringLiteral("--log"), log}, &failure) < 0) {
+            note(QStringLiteral("fleet figure: the profile could not be read: ") + failure);
+            return false;
+        }
+    }
+    double single = 0;
+    for (int units : {1, 2, 4, 8}) {
+        std::vector<std::unique_ptr<SimServer>> sims;
+        QStringList devices;
+        for (int i = 0; i < units; ++i) {
+            sims.push_back(std::make_unique<SimServer>(o.sim));
+            devices << sims.back()->start(simArgs);
+        }
+        std::vector<double> times;
+        failure.clear();
+        for (int run = 0; run < o.runs && failure.isEmpty() && !devices.contains(QString()); ++run) {
+            const QString fleet = dir.filePath(QStringLiteral("fleet-%1-%2.csv").arg(units).arg(run));
+            QFile csv(fleet);
+            if (!csv.open(QIODevice::WriteOnly))
+                return false;
+            csv.write("unit,port,identity.DEVNAME\n");
+            for (int i = 0; i < units; ++i)
+                csv.write(QStringLiteral("U%1,%2,Bench %3-%1\n").arg(i + 1).arg(devices[i]).arg(run).toUtf8());
+            csv.close();
+            const double t = runCtl(o.ctl, {QStringLiteral("apply"), profile, QStringLiteral("--units"), fleet,
+                                            QStringLiteral("--quiet"), QStringLiteral("--log"), log}, &failure);
+            if (t >= 0)
+                times.push_back(t);
+        }
+        const double m = median(times);
+        if (units == 1)
+            single = m;
+        const double ratio = single > 0 ? m / single : 0;
+        QString line = QStringLiteral("fleet_apply_ratio units=%1 ratio=%2 median_ms=%3 runs_ms=%4")
+                           .arg(units)
+                           .arg(ms(ratio, 3), ms(m), joined(times));
+        if (units == 8)
+            line += QStringLiteral(" target<=1.2 ") + verdict(failure.isEmpty() && ratio <= 1.2);
+        if (!failure.isEmpty() || devices.contains(QString()))
+            line += QStringLiteral(" failures=\"%1\"").arg(devices.contains(QString()) ? QStringLiteral("a simulator did not start") : failure);
+        figure(line);
+    }
+    return true;
+}
+
 void printFloors()
 {
     note(QStringLiteral("floor of an exchange: polls every %1 ms from the write, at most 70 bytes a poll (1000 for "
@@ -817,6 +904,7 @@ Options parse(const QStringList &args)
 {
     Options o;
     o.sim = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7-sim"));
+    o.ctl = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7ctl"));
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const auto value = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -834,12 +922,16 @@ Options parse(const QStringList &args)
             o.reads = false;
         else if (a == QStringLiteral("--no-log"))
             o.log = false;
+        else if (a == QStringLiteral("--ctl"))
+            o.ctl = value();
+        else if (a == QStringLiteral("--no-fleet"))
+            o.fleet = false;
         else if (a == QStringLiteral("--strict"))
             o.strict = true;
         else {
             std::fprintf(stderr,
                          "usage: olmar7-bench [--sim PATH] [--runs N] [--log-lines N] [--log-budget S] "
-                         "[--no-reads] [--no-dial] [--no-log] [--strict]\n");
+                         "[--no-reads] [--no-dial] [--no-log] [--ctl PATH] [--no-fleet] [--strict]\n");
             std::exit(2);
         }
     }
@@ -868,6 +960,8 @@ int main(int argc, char **argv)
         benchLogLineCost();
         benchLog(o);
     }
+    if (o.fleet)
+        ran = benchFleet(o) && ran;
     if (!ran)
         return 2;
     return o.strict && !g_allMet ? 1 : 0;
