@@ -62,12 +62,12 @@ case $name in
     done
     report failed 4 0 "" "alone"; exit 4;;
   fail*)
-    echo "$unit: Прибор не отвечает" >&2
-    report failed 4 2 '"sensors.sample"' "Прибор не отвечает"; exit 4;;
+    echo "$unit: the unit does not answer" >&2
+    report failed 4 2 '"sensors.sample"' "the unit does not answer"; exit 4;;
   silent*) exit 3;;
   lying*) report ok 0 1 "" ""; exit 5;;
   wait*)
-    trap 'report failed 130 1 "" "остановлено"; exit 130' INT
+    trap 'report failed 130 1 "" "stopped"; exit 130' INT
     touch "$DIR/waiting-$unit"
     for i in $(seq 300); do sleep 0.1; done
     exit 0;;
@@ -90,14 +90,14 @@ std::optional<QByteArray> overrideProfile(const QByteArray &profile,
 {
     const QJsonDocument document = QJsonDocument::fromJson(profile);
     if (!document.isObject()) {
-        *error = QStringLiteral("не JSON");
+        *error = QStringLiteral("not JSON");
         return std::nullopt;
     }
     QJsonObject object = document.object();
     for (const auto &[key, value] : overrides) {
         const QString section = key.section(u'.', 0, 0);
         if (!object.contains(section)) {
-            *error = QStringLiteral("неизвестный ключ \"%1\"").arg(key);
+            *error = QStringLiteral("unknown key \"%1\"").arg(key);
             return std::nullopt;
         }
         QJsonObject values = object.value(section).toObject();
@@ -218,20 +218,20 @@ private slots:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("unclosed quote names its line")
-            << "port\n/dev/a\n\"/dev/b\n/dev/c\n" << "строка 3: кавычка не закрыта";
+            << "port\n/dev/a\n\"/dev/b\n/dev/c\n" << "line 3: a quote is not closed";
         QTest::newRow("text after a closing quote") << "port\n\"/dev/a\"x\n"
-                                                    << "строка 2: после закрывающей кавычки";
-        QTest::newRow("quote inside a field") << "port\n/dev/a\"b\n" << "строка 2: кавычка внутри поля";
-        QTest::newRow("too few fields") << "port,phone\n/dev/a,1\n/dev/b\n" << "строка 3: 1 полей, а в заголовке 2";
-        QTest::newRow("too many fields") << "port\n/dev/a,1\n" << "строка 2: 2 полей, а в заголовке 1";
-        QTest::newRow("no port column") << "phone,identity.DEVNAME\n1,a\n" << "строка 1: нет столбца \"port\"";
-        QTest::newRow("unknown column") << "port,name\n/dev/a,x\n" << "строка 1: неизвестный столбец \"name\"";
+                                                    << "line 2: a comma or the end of the line must follow";
+        QTest::newRow("quote inside a field") << "port\n/dev/a\"b\n" << "line 2: a quote inside a field";
+        QTest::newRow("too few fields") << "port,phone\n/dev/a,1\n/dev/b\n" << "line 3: 1 fields where the header has 2";
+        QTest::newRow("too many fields") << "port\n/dev/a,1\n" << "line 2: 2 fields where the header has 1";
+        QTest::newRow("no port column") << "phone,identity.DEVNAME\n1,a\n" << "line 1: no \"port\" column";
+        QTest::newRow("unknown column") << "port,name\n/dev/a,x\n" << "line 1: unknown column \"name\"";
         QTest::newRow("column twice") << "port,settings.APN,settings.APN\n/dev/a,x,y\n"
-                                      << "строка 1: столбец \"settings.APN\" указан дважды";
-        QTest::newRow("empty column name") << "port,\n/dev/a,x\n" << "строка 1: пустое имя столбца";
-        QTest::newRow("empty port") << "port,phone\n/dev/a,\n,89001234567\n" << "строка 3: не указан порт";
-        QTest::newRow("empty file") << "" << "файл пуст";
-        QTest::newRow("header only") << "port\n" << "в файле нет ни одного прибора";
+                                      << "line 1: the column \"settings.APN\" appears twice";
+        QTest::newRow("empty column name") << "port,\n/dev/a,x\n" << "line 1: a column has no name";
+        QTest::newRow("empty port") << "port,phone\n/dev/a,\n,89001234567\n" << "line 3: no port";
+        QTest::newRow("empty file") << "" << "the file is empty";
+        QTest::newRow("header only") << "port\n" << "the file names no unit";
     }
     void malformedFleetFiles()
     {
@@ -296,10 +296,10 @@ private slots:
         QVERIFY(results[0].reason.isEmpty());
         QVERIFY(!results[1].ok);
         QCOMPARE(results[1].exitStatus, 4);
-        QCOMPARE(results[1].reason, QStringLiteral("Прибор не отвечает"));
+        QCOMPARE(results[1].reason, QStringLiteral("the unit does not answer"));
         QCOMPARE(results[1].notVerified, QStringList{QStringLiteral("sensors.sample")});
         QVERIFY(!results[2].ok);
-        QCOMPARE(results[2].reason, QStringLiteral("порт не открывается (код 3)"));
+        QCOMPARE(results[2].reason, QStringLiteral("the port cannot be opened (status 3)"));
         // A child that says "ok" but ends with an error has failed.
         QVERIFY(!results[3].ok);
         QCOMPARE(results[3].exitStatus, 5);
@@ -313,7 +313,7 @@ private slots:
         QVERIFY2(line.contains(QStringLiteral("--phone 89001234567 --yes --unit A --result-json ")), qPrintable(line));
         QVERIFY(line.endsWith(QStringLiteral("--quiet")));
         // Its log lines pass through as they are, what it prints on standard output names it.
-        QVERIFY(lines_.contains(QStringLiteral("B: Прибор не отвечает")));
+        QVERIFY(lines_.contains(QStringLiteral("B: the unit does not answer")));
         QVERIFY(lines_.contains(QStringLiteral("A: connected")));
         QVERIFY(lines_.contains(QStringLiteral("A: settings.APN: a -> b")));
 
@@ -323,13 +323,13 @@ private slots:
         const QJsonObject b = summary.value(QStringLiteral("units")).toArray().at(1).toObject();
         QCOMPARE(b.value(QStringLiteral("unit")).toString(), QStringLiteral("B"));
         QCOMPARE(b.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
-        QCOMPARE(b.value(QStringLiteral("reason")).toString(), QStringLiteral("Прибор не отвечает"));
+        QCOMPARE(b.value(QStringLiteral("reason")).toString(), QStringLiteral("the unit does not answer"));
 
         const QStringList table = summaryTable(results).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(table.size(), 6);
         QVERIFY(table[2].startsWith(QStringLiteral("B ")));
-        QVERIFY(table[2].contains(QStringLiteral("ошибка")));
-        QVERIFY(table[2].endsWith(QStringLiteral("Прибор не отвечает; не подтвердились: sensors.sample")));
+        QVERIFY(table[2].contains(QStringLiteral("failed")));
+        QVERIFY(table[2].endsWith(QStringLiteral("the unit does not answer; not verified: sensors.sample")));
     }
 
     // Units on different ports run at the same time: each of these succeeds only when all
@@ -380,10 +380,10 @@ private slots:
         QVERIFY(!results[0].ok);
         QCOMPARE(results[0].exitStatus, 130);
         QCOMPARE(results[0].written, 1);
-        QCOMPARE(results[0].reason, QStringLiteral("остановлено"));
+        QCOMPARE(results[0].reason, QStringLiteral("stopped"));
         QVERIFY(!results[1].started);
-        QCOMPARE(results[1].reason, QStringLiteral("не запускался: остановлено"));
-        QVERIFY(summaryTable(results).contains(QStringLiteral("пропущен")));
+        QCOMPARE(results[1].reason, QStringLiteral("not started: stopped"));
+        QVERIFY(summaryTable(results).contains(QStringLiteral("skipped")));
     }
 
     // The whole command: every unit gets the profile with its own overrides, the summary
@@ -410,14 +410,14 @@ private slots:
         QCOMPARE(p2.value(QStringLiteral("identity")).toObject().value(QStringLiteral("DEVNAME")).toString(),
                  QStringLiteral("x"));
 
-        QVERIFY2(out.contains(QStringLiteral("P2 ")) && out.contains(QStringLiteral("Прибор не отвечает")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("P2 ")) && out.contains(QStringLiteral("the unit does not answer")), qPrintable(out));
         const QJsonObject summary = QJsonDocument::fromJson(readFile(QStringLiteral("summary.json"))).object();
         QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), ExitUnitsFailed);
         QCOMPARE(summary.value(QStringLiteral("ok")).toInt(), 1);
         QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), 1);
         const QJsonArray list = summary.value(QStringLiteral("units")).toArray();
         QCOMPARE(list.at(0).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
-        QCOMPARE(list.at(1).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("Прибор не отвечает"));
+        QCOMPARE(list.at(1).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("the unit does not answer"));
     }
 
     // Whatever is wrong with the files is said before any unit is touched.
@@ -427,13 +427,13 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("error");
         QTest::newRow("malformed fleet file")
-            << "unit,port\nN1,%1\n\"N2,%1\n" << "s.json" << "apply-bad.csv: строка 3: кавычка не закрыта";
+            << "unit,port\nN1,%1\n\"N2,%1\n" << "s.json" << "apply-bad.csv: line 3: a quote is not closed";
         QTest::newRow("unknown profile key")
             << "unit,port,identity.DEVNAME,nosuch.KEY\nN1,%1,a,\nN2,%1,b,c\n" << "s.json"
-            << "apply-bad.csv: строка 3: неизвестный ключ \"nosuch.KEY\"";
-        QTest::newRow("malformed profile") << "unit,port\nN1,%1\n" << "s.json" << "apply-profile.json: не JSON";
+            << "apply-bad.csv: line 3: unknown key \"nosuch.KEY\"";
+        QTest::newRow("malformed profile") << "unit,port\nN1,%1\n" << "s.json" << "apply-profile.json: not JSON";
         QTest::newRow("summary in a missing folder") << "unit,port\nN1,%1\n" << "no/such/s.json"
-                                                     << "сводку нельзя записать сюда";
+                                                     << "the summary cannot be written there";
     }
     void applyChecksEverythingFirst()
     {
@@ -459,7 +459,7 @@ private slots:
         runner.start();
         QVERIFY(finished.size() == 1 || finished.wait(10000));
         QVERIFY(!runner.results().at(0).ok);
-        QVERIFY(runner.results().at(0).reason.startsWith(QStringLiteral("не удалось запустить")));
+        QVERIFY(runner.results().at(0).reason.startsWith(QStringLiteral("cannot start")));
     }
 };
 

@@ -47,7 +47,7 @@ std::optional<QList<FleetJob>> prepareJobs(const ApplyRequest &request, const Pr
     for (const FleetUnit &unit : *units) {
         const auto merged = overrider(*profile, unit.overrides, &problem);
         if (!merged) {
-            *error = QStringLiteral("%1: строка %2: %3").arg(request.unitsPath).arg(unit.line).arg(problem);
+            *error = QStringLiteral("%1: line %2: %3").arg(request.unitsPath).arg(unit.line).arg(problem);
             return std::nullopt;
         }
         jobs.append({unit, *merged});
@@ -64,7 +64,7 @@ bool summaryPathUsable(const QString &path, QString *error)
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     if (info.isDir() || !folder.isDir() || !folder.isWritable()) {
-        *error = QStringLiteral("%1: сводку нельзя записать сюда").arg(path);
+        *error = QStringLiteral("%1: the summary cannot be written there").arg(path);
         return false;
     }
     return true;

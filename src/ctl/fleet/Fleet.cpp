@@ -29,12 +29,12 @@ namespace {
 QString exitReason(int exitStatus)
 {
     switch (exitStatus) {
-    case 2: return QStringLiteral("ошибка в профиле или в параметрах (код 2)");
-    case 3: return QStringLiteral("порт не открывается (код 3)");
-    case 4: return QStringLiteral("прибор не отвечает или связь прервана (код 4)");
-    case 5: return QStringLiteral("значения не приняты или не подтвердились (код 5)");
-    case 130: return QStringLiteral("остановлено (код 130)");
-    default: return QStringLiteral("завершилось с кодом %1").arg(exitStatus);
+    case 2: return QStringLiteral("bad profile or options (status 2)");
+    case 3: return QStringLiteral("the port cannot be opened (status 3)");
+    case 4: return QStringLiteral("the unit does not answer, or the line or the call dropped (status 4)");
+    case 5: return QStringLiteral("values refused or not verified (status 5)");
+    case 130: return QStringLiteral("stopped (status 130)");
+    default: return QStringLiteral("ended with status %1").arg(exitStatus);
     }
 }
 
@@ -93,7 +93,7 @@ void FleetRunner::start()
     wall_.start();
     if (!dir_.isValid()) {
         for (UnitResult &result : results_)
-            result.reason = QStringLiteral("не удалось создать временную папку: %1").arg(dir_.errorString());
+            result.reason = QStringLiteral("cannot make a temporary folder: %1").arg(dir_.errorString());
         portOrder_.clear();
     }
     fill();
@@ -132,7 +132,7 @@ void FleetRunner::launch(qsizetype index)
     if (!profile.open(QIODevice::WriteOnly) || profile.write(job.profile) != job.profile.size()
         || !profile.flush()) {
         onChildEnded(running, -1, false,
-                     QStringLiteral("не удалось записать профиль прибора: %1").arg(profile.errorString()));
+                     QStringLiteral("cannot write the unit's profile: %1").arg(profile.errorString()));
         return;
     }
     profile.close();
@@ -159,7 +159,7 @@ void FleetRunner::launch(qsizetype index)
     connect(process, &QProcess::errorOccurred, this, [this, running](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             onChildEnded(running, -1, false,
-                         QStringLiteral("не удалось запустить %1: %2")
+                         QStringLiteral("cannot start %1: %2")
                              .arg(options_.program, running->process->errorString()));
     });
     process->start(options_.program, args);
@@ -200,7 +200,7 @@ void FleetRunner::onChildEnded(Running *running, int exitCode, bool crashed, con
         result.reason = startError;
     } else if (crashed) {
         result.ok = false;
-        result.reason = QStringLiteral("аварийно завершилось: %1").arg(running->process->errorString());
+        result.reason = QStringLiteral("crashed: %1").arg(running->process->errorString());
     } else {
         result.exitStatus = exitCode;
         const bool reported = readChildResult(running->resultPath, result);
@@ -226,7 +226,7 @@ void FleetRunner::stop(int signalNumber)
         stopSignal_ = signalNumber;
         for (UnitResult &result : results_)
             if (!result.started)
-                result.reason = QStringLiteral("не запускался: остановлено");
+                result.reason = QStringLiteral("not started: stopped");
     }
     for (const Running *running : std::as_const(running_))
         if (running->process && running->process->processId() > 0)
@@ -248,16 +248,16 @@ void FleetRunner::finishIfDone()
 
 QString summaryTable(const QList<UnitResult> &results)
 {
-    const QStringList header{QStringLiteral("Прибор"), QStringLiteral("Результат"),
-                             QStringLiteral("Записано"), QStringLiteral("Отклонено"),
-                             QStringLiteral("Время, с"), QStringLiteral("Причина")};
+    const QStringList header{QStringLiteral("UNIT"), QStringLiteral("RESULT"),
+                             QStringLiteral("WRITTEN"), QStringLiteral("REFUSED"),
+                             QStringLiteral("SECONDS"), QStringLiteral("REASON")};
     QList<QStringList> rows{header};
     for (const UnitResult &r : results) {
         const QString outcome = r.ok ? QStringLiteral("ok")
-                                     : (r.started ? QStringLiteral("ошибка") : QStringLiteral("пропущен"));
+                                     : (r.started ? QStringLiteral("failed") : QStringLiteral("skipped"));
         QString reason = r.reason;
         if (!r.notVerified.isEmpty())
-            reason += (reason.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("не подтвердились: ")
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("not verified: ")
                       + r.notVerified.join(QStringLiteral(", "));
         rows.append({r.label, outcome, QString::number(r.written), QString::number(r.refused),
                      QString::number(r.seconds, 'f', 1), reason});

@@ -10,7 +10,7 @@ namespace {
 
 QString lineError(int line, const QString &what)
 {
-    return QStringLiteral("строка %1: %2").arg(line).arg(what);
+    return QStringLiteral("line %1: %2").arg(line).arg(what);
 }
 
 // Reads CSV one character at a time: the state is whether the current field is quoted and,
@@ -49,10 +49,10 @@ public:
                 endRecord();
                 ++line_;
             } else if (closed_) {
-                return fail(error, lineError(line_, QStringLiteral("после закрывающей кавычки ожидается запятая или конец строки")));
+                return fail(error, lineError(line_, QStringLiteral("a comma or the end of the line must follow a closing quote")));
             } else if (c == u'"') {
                 if (!field_.isEmpty())
-                    return fail(error, lineError(line_, QStringLiteral("кавычка внутри поля без кавычек")));
+                    return fail(error, lineError(line_, QStringLiteral("a quote inside a field that does not start with one")));
                 quoted_ = true;
                 quoteLine_ = line_;
             } else {
@@ -60,7 +60,7 @@ public:
             }
         }
         if (quoted_ && !closed_)
-            return fail(error, lineError(quoteLine_, QStringLiteral("кавычка не закрыта")));
+            return fail(error, lineError(quoteLine_, QStringLiteral("a quote is not closed")));
         endRecord();
         return records_;
     }
@@ -120,19 +120,19 @@ QString checkHeader(const CsvRecord &header)
     QSet<QString> seen;
     for (const QString &column : header.fields) {
         if (column.trimmed().isEmpty())
-            return lineError(header.line, QStringLiteral("пустое имя столбца"));
+            return lineError(header.line, QStringLiteral("a column has no name"));
         if (seen.contains(column.trimmed()))
-            return lineError(header.line, QStringLiteral("столбец \"%1\" указан дважды").arg(column.trimmed()));
+            return lineError(header.line, QStringLiteral("the column \"%1\" appears twice").arg(column.trimmed()));
         seen.insert(column.trimmed());
         const QString name = column.trimmed();
         if (name != PortColumn && name != PhoneColumn && name != UnitColumn && !isProfileKey(name))
             return lineError(header.line,
-                             QStringLiteral("неизвестный столбец \"%1\": ожидаются port, phone, unit "
-                                            "или ключ профиля вида раздел.ключ")
+                             QStringLiteral("unknown column \"%1\": expected port, phone, unit "
+                                            "or a profile key section.key")
                                  .arg(name));
     }
     if (!seen.contains(PortColumn))
-        return lineError(header.line, QStringLiteral("нет столбца \"port\""));
+        return lineError(header.line, QStringLiteral("no \"port\" column"));
     return {};
 }
 
@@ -170,7 +170,7 @@ std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *err
     if (!records)
         return std::nullopt;
     if (records->isEmpty())
-        return fail(QStringLiteral("файл пуст: нужна строка заголовка со столбцом \"port\""));
+        return fail(QStringLiteral("the file is empty: a header line with a \"port\" column is needed"));
     const CsvRecord &header = records->first();
     if (const QString problem = checkHeader(header); !problem.isEmpty())
         return fail(problem);
@@ -179,7 +179,7 @@ std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *err
     for (qsizetype r = 1; r < records->size(); ++r) {
         const CsvRecord &record = records->at(r);
         if (record.fields.size() != header.fields.size())
-            return fail(lineError(record.line, QStringLiteral("%1 полей, а в заголовке %2")
+            return fail(lineError(record.line, QStringLiteral("%1 fields where the header has %2")
                                                    .arg(record.fields.size())
                                                    .arg(header.fields.size())));
         FleetUnit unit;
@@ -198,7 +198,7 @@ std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *err
                 unit.overrides.append({column, value});
         }
         if (unit.port.isEmpty())
-            return fail(lineError(record.line, QStringLiteral("не указан порт")));
+            return fail(lineError(record.line, QStringLiteral("no port")));
         if (!name.isEmpty())
             unit.label = name;
         else
@@ -206,7 +206,7 @@ std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *err
         units.append(unit);
     }
     if (units.isEmpty())
-        return fail(QStringLiteral("в файле нет ни одного прибора"));
+        return fail(QStringLiteral("the file names no unit"));
     makeLabelsUnique(units);
     return units;
 }
