@@ -158,7 +158,10 @@ private:
         request.summaryJsonPath = summary;
         request.program = program_;
         errors_.clear();
-        return runApply(request, overrideProfile,
+        const auto checkKey = [](const QString &key) {
+            return key.startsWith(QStringLiteral("bad.")) ? QStringLiteral("unknown key \"%1\"").arg(key) : QString();
+        };
+        return runApply(request, overrideProfile, checkKey,
                         {[out](const QString &text) { *out += text; },
                          [this](const QString &line) { errors_.append(line); },
                          {}});
@@ -431,6 +434,8 @@ private slots:
         QTest::newRow("unknown profile key")
             << "unit,port,identity.DEVNAME,nosuch.KEY\nN1,%1,a,\nN2,%1,b,c\n" << "s.json"
             << "apply-bad.csv: line 3: unknown key \"nosuch.KEY\"";
+        QTest::newRow("unknown column left empty")
+            << "unit,port,bad.KEY\nN1,%1,\n" << "s.json" << "apply-bad.csv: line 1: unknown key \"bad.KEY\"";
         QTest::newRow("malformed profile") << "unit,port\nN1,%1\n" << "s.json" << "apply-profile.json: not JSON";
         QTest::newRow("summary in a missing folder") << "unit,port\nN1,%1\n" << "no/such/s.json"
                                                      << "the summary cannot be written there";

@@ -25,7 +25,7 @@ std::optional<QByteArray> readFile(const QString &path, QString *error)
 
 // The units with their own profiles, or an error naming the file and line.
 std::optional<QList<FleetJob>> prepareJobs(const ApplyRequest &request, const ProfileOverrider &overrider,
-                                           QString *error)
+                                           const KeyChecker &checkKey, QString *error)
 {
     const auto profile = readFile(request.profilePath, error);
     if (!profile)
@@ -38,10 +38,19 @@ std::optional<QList<FleetJob>> prepareJobs(const ApplyRequest &request, const Pr
         *error = QStringLiteral("%1: %2").arg(request.profilePath, problem);
         return std::nullopt;
     }
-    const auto units = parseFleetFile(QString::fromUtf8(*fleet), &problem);
+    QStringList columns;
+    const auto units = parseFleetFile(QString::fromUtf8(*fleet), &problem, &columns);
     if (!units) {
         *error = QStringLiteral("%1: %2").arg(request.unitsPath, problem);
         return std::nullopt;
+    }
+    // A column is checked even where every unit leaves it empty: a misspelt key is never
+    // passed over in silence.
+    for (const QString &column : columns) {
+        if (const QString bad = checkKey ? checkKey(column) : QString(); !bad.isEmpty()) {
+            *error = QStringLiteral("%1: line 1: %2").arg(request.unitsPath, bad);
+            return std::nullopt;
+        }
     }
     QList<FleetJob> jobs;
     for (const FleetUnit &unit : *units) {
@@ -82,10 +91,11 @@ bool writeSummary(const QString &path, const QJsonObject &summary, QString *erro
 
 } // namespace
 
-int runApply(const ApplyRequest &request, const ProfileOverrider &overrider, const ApplyIo &io)
+int runApply(const ApplyRequest &request, const ProfileOverrider &overrider, const KeyChecker &checkKey,
+             const ApplyIo &io)
 {
     QString error;
-    const auto jobs = prepareJobs(request, overrider, &error);
+    const auto jobs = prepareJobs(request, overrider, checkKey, &error);
     if (!jobs || !summaryPathUsable(request.summaryJsonPath, &error)) {
         io.err(error);
         return ExitUsage;

@@ -33,6 +33,10 @@ struct ApplyRequest {
 using ProfileOverrider = std::function<std::optional<QByteArray>(
     const QByteArray &profile, const QList<std::pair<QString, QString>> &overrides, QString *error)>;
 
+// The error for a fleet file column that names no value a profile can set; empty when the
+// column is one.
+using KeyChecker = std::function<QString(const QString &key)>;
+
 struct ApplyIo {
     std::function<void(const QString &)> out;  // the summary table
     std::function<void(const QString &)> err;  // errors and the units' log lines
@@ -43,6 +47,7 @@ struct ApplyIo {
 // Returns the exit status: 0 when every unit succeeded, 2 for an unusable profile, fleet
 // file or summary path (nothing was run), ExitUnitsFailed when a unit failed, 130 (128 +
 // the signal) when stopped.
-int runApply(const ApplyRequest &request, const ProfileOverrider &overrider, const ApplyIo &io);
+int runApply(const ApplyRequest &request, const ProfileOverrider &overrider, const KeyChecker &checkKey,
+             const ApplyIo &io);
 
 } // namespace olmar::fleet

@@ -159,7 +159,7 @@ std::optional<QList<CsvRecord>> parseCsv(const QString &text, QString *error)
     return CsvReader(text).read(error);
 }
 
-std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *error)
+std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *error, QStringList *overrideColumns)
 {
     auto fail = [error](const QString &message) -> std::optional<QList<FleetUnit>> {
         if (error)
@@ -207,6 +207,12 @@ std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *err
     }
     if (units.isEmpty())
         return fail(QStringLiteral("the file names no unit"));
+    if (overrideColumns) {
+        overrideColumns->clear();
+        for (const QString &column : header.fields)
+            if (isProfileKey(column.trimmed()))
+                overrideColumns->append(column.trimmed());
+    }
     makeLabelsUnique(units);
     return units;
 }

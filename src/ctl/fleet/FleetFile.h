@@ -38,7 +38,9 @@ struct FleetUnit {
 // fields as the header, a port). A unit without a "unit" field is named by its port, and by
 // its phone number as well when it is dialled. Names are made unique with "#N". On an error
 // returns nothing and sets error to a message naming the line.
-std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *error);
+// overrideColumns, when given, receives the header's profile-key columns.
+std::optional<QList<FleetUnit>> parseFleetFile(const QString &text, QString *error,
+                                               QStringList *overrideColumns = nullptr);
 
 // The key by which units sharing a port are recognised: "ttyUSB0" and "/dev/ttyUSB0", or a
 // link and the device it points to, are the same port.
