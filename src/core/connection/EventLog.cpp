@@ -16,7 +16,10 @@ EventLog::EventLog(Clock &clock, QString logFolder) : clock_(clock), logFolder_(
 {
 }
 
-QString EventLog::logFilePath() const { return QDir(logFolder_).filePath(QStringLiteral("Log.txt")); }
+QString EventLog::logFilePath() const
+{
+    return logFile_.isEmpty() ? QDir(logFolder_).filePath(QStringLiteral("Log.txt")) : logFile_;
+}
 
 QString EventLog::paneTime(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
@@ -37,7 +40,7 @@ QString EventLog::removeCrLfPairs(QString msg)
 
 void EventLog::OutlogDisplay(const QString &aMsg, TColor aColor)
 {
-    lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + aMsg, aColor);
+    lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + prefix_ + aMsg, aColor);
     processPendingEvents();
 }
 
@@ -53,7 +56,7 @@ void EventLog::appendToFile(const QString &msg)
 {
     if (msg.isEmpty())
         return;
-    const QString line = fileStamp(clock_.now()) + QLatin1Char('\t') + msg + QStringLiteral("\r\n");
+    const QString line = fileStamp(clock_.now()) + QLatin1Char('\t') + prefix_ + msg + QStringLiteral("\r\n");
     const QByteArray bytes = toWindows1251(line);
     // Opened, appended to and closed for every line, so each line is on disk at once.
     const QByteArray path = QFile::encodeName(logFilePath());

@@ -18,6 +18,11 @@ public:
     LogLines &lines() { return lines_; }
     const LogLines &lines() const { return lines_; }
     QString logFilePath() const;
+    // Writes the file lines to this file instead of "Log.txt" in the log folder.
+    void setLogFile(const QString &path) { logFile_ = path; }
+    // Text put before every message, in the pane and in the file: the name of the unit a
+    // line is about when several units are configured at once.
+    void setMessagePrefix(const QString &prefix) { prefix_ = prefix; }
 
     // Pane line and file line (with CR LF pairs taken out of the file line).
     void _Outlog(const QString &aMsg, TColor aColor);
@@ -36,6 +41,8 @@ private:
 
     Clock &clock_;
     QString logFolder_;
+    QString logFile_;
+    QString prefix_;
     LogLines lines_;
 };
 

@@ -1,0 +1,138 @@
+#include "ctl/UnitSession.h"
+
+#include "core/config/ConnectionSettings.h"
+#include "core/config/FileLocations.h"
+#include "core/device/FullRead.h"
+#include "core/serial/QtComPort.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace olmar::ctl {
+
+namespace {
+
+// The real port, telling the session whether an opening succeeded: a connect that fails
+// before the port opened and one that fails at the unit end with different statuses.
+class TrackedPort final : public ComPort {
+public:
+    explicit TrackedPort(bool &opened) : opened_(opened) {}
+    void Open() override
+    {
+        port_.settings() = settings();
+        port_.Open();
+        opened_ = true;
+    }
+    void Close() override { port_.Close(); }
+    bool Connected() const override { return port_.Connected(); }
+    int WriteStr(const QString &str) override { return port_.WriteStr(str); }
+    int Read(QByteArray &buffer, int count) override { return port_.Read(buffer, count); }
+    void ClearBuffer(bool input, bool output) override { port_.ClearBuffer(input, output); }
+
+private:
+    QtComPort port_;
+    bool &opened_;
+};
+
+FileLocations programFileLocations()
+{
+    return chooseFileLocations(QCoreApplication::applicationDirPath(), userConfigFolder(), userStateFolder());
+}
+
+} // namespace
+
+const QList<int> &portSpeeds()
+{
+    static const QList<int> speeds{1200, 2400, 4800, 9600, 19200};
+    return speeds;
+}
+
+void CtlDialogs::information(const QString &text, const QString &caption)
+{
+    terminal_.note(caption + QStringLiteral(": ") + text);
+}
+
+bool CtlDialogs::question(const QString &, const QString &) { return answerYes; }
+
+void CtlDialogs::error(const QString &text)
+{
+    lastError = text;
+    terminal_.error(text);
+}
+
+UnitSession::UnitSession(const CommonOptions &options)
+    : options_(options), terminal_(options.quiet, options.unit),
+      log_(clock_, options.logFile.isEmpty() ? programFileLocations().logFolder : QString()), dialogs_(terminal_)
+{
+    if (!options.logFile.isEmpty())
+        log_.setLogFile(options.logFile);
+    if (!options.unit.isEmpty())
+        log_.setMessagePrefix(options.unit + QStringLiteral(": "));
+    terminal_.follow(log_.lines());
+    // The port's DTR and RTS come from the window's configuration file, as for the window.
+    iniPath_ = QDir(programFileLocations().iniFolder).filePath(kIniFileName);
+
+    connection_ = std::make_unique<Connection>(clock_, log_, dialogs_, [this] {
+        return std::unique_ptr<ComPort>(new TrackedPort(portOpened_));
+    });
+    connection_->TypeConnect = options.phone.isEmpty() ? ConnectionType::Line : ConnectionType::Gsm;
+
+    ConnectHooks hooks;
+    hooks.SaveToIni = [] { return true; }; // the window's saved choice stays as it was
+    hooks.selectedPort = [this]() -> std::optional<QString> { return options_.port; };
+    hooks.speedIndex = [this] { return int(portSpeeds().indexOf(options_.speed)); };
+    hooks.speedText = [this] { return QString::number(options_.speed); };
+    hooks.iniPath = [this] { return iniPath_; };
+    hooks.phone = [this] { return options_.phone; };
+    hooks.ReadAllParam = [this] { return ReadAllParam(*connection_, device); };
+    control_ = std::make_unique<ConnectionControl>(*connection_, std::move(hooks));
+}
+
+UnitSession::~UnitSession()
+{
+    disconnect();
+    if (connection_)
+        connection_->releasePort();
+}
+
+ExitStatus UnitSession::connect()
+{
+    connection_->guarded([this] { control_->Button12Click(); });
+    if (connected() && device.FullReadOk)
+        return ExitOk;
+    const bool opened = portOpened_;
+    disconnect();
+    connection_->releasePort();
+    if (!opened) {
+        terminal_.error(QStringLiteral("cannot open the port %1").arg(options_.port));
+        return ExitPortNotOpened;
+    }
+    terminal_.error(options_.phone.isEmpty() ? QStringLiteral("the unit does not answer on %1").arg(options_.port)
+                                             : QStringLiteral("no connection to the unit at %1").arg(options_.phone));
+    return ExitNoAnswer;
+}
+
+bool UnitSession::run(OperationId id, const TMyProcType &operation)
+{
+    bool ok = true;
+    try {
+        connection_->ExecuteReadOrWrite(id, operation);
+    } catch (const std::exception &e) {
+        dialogs_.error(QString::fromUtf8(e.what()));
+        ok = false;
+    }
+    return ok && connected();
+}
+
+bool UnitSession::connected() const { return connection_->state().connected() && connection_->portIsOpen(); }
+
+void UnitSession::disconnect()
+{
+    if (!connection_ || !connection_->state().connected())
+        return;
+    connection_->guarded([this] { control_->Button14Click(); });
+    connection_->stopKeepAlive();
+    connection_->releasePort();
+}
+
+} // namespace olmar::ctl

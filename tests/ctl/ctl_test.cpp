@@ -1,0 +1,338 @@
+// olmar7ctl end to end: the program itself, run without a display, against the olmar7-sim
+// program on a pseudo-terminal in real time. What it prints, its exit statuses, its files and
+// the bytes the simulated unit received.
+
+#include "../e2e/SimProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs olmar7ctl as a script would: no display, no platform plugin, no terminal.
+Run ctl(const QStringList &args, const QProcessEnvironment &extra = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(qEnvironmentVariable("OLMAR7_CTL"), args);
+    if (!p.waitForFinished(120000))
+        p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A simulated unit on a pseudo-terminal that records what it receives.
+struct Unit {
+    QTemporaryDir dir;
+    SimProcess sim;
+    QString device;
+
+    bool start(QStringList args = {})
+    {
+        device = sim.start(args << QStringLiteral("--record") << record());
+        return !device.isEmpty();
+    }
+    QString record() const { return dir.filePath(QStringLiteral("received.bin")); }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray received() const { return readFile(record()); }
+    QStringList connection() const
+    {
+        return {QStringLiteral("--port"), device, QStringLiteral("--log"), dir.filePath(QStringLiteral("Log.txt"))};
+    }
+};
+
+// The profile without its read-only entries (the clock, battery and sensor states move).
+QByteArray withoutReadOnly(const QByteArray &json) { return json.left(json.indexOf("    \"readOnly\"")); }
+
+bool validatorAvailable()
+{
+    return QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import jsonschema")}) == 0;
+}
+
+} // namespace
+
+class CtlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("OLMAR7_CTL").isEmpty())
+            QSKIP("olmar7ctl is not built");
+    }
+
+    void helpVersionAndUsage()
+    {
+        Run r = ctl({QStringLiteral("--help")});
+        QCOMPARE(r.status, 0);
+        for (const char *command : {"ports", "read", "diff", "write", "set-time"}) {
+            QVERIFY2(r.out.contains(QStringLiteral("  %1 ").arg(QLatin1String(command))), command);
+            const Run help = ctl({QString::fromLatin1(command), QStringLiteral("--help")});
+            QCOMPARE(help.status, 0);
+            QVERIFY2(help.out.startsWith(QStringLiteral("Usage: olmar7ctl %1 ").arg(QLatin1String(command))),
+                     qPrintable(help.out));
+            // Every option is described with an example, and the exit statuses are listed.
+            for (const QString &line : help.out.split(QLatin1Char('\n')))
+                if (line.startsWith(QStringLiteral("  --")) && !line.contains(QStringLiteral("--help")))
+                    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\((-|--)[a-z]"))), qPrintable(line));
+            QVERIFY(help.out.contains(QStringLiteral("Examples:")));
+            QVERIFY(help.out.contains(QStringLiteral("  130  stopped by Ctrl+C")));
+        }
+        r = ctl({QStringLiteral("--version")});
+        QCOMPARE(r.status, 0);
+        QVERIFY(QRegularExpression(QStringLiteral("^olmar7ctl [0-9]+\\.[0-9]+\n$")).match(r.out).hasMatch());
+
+        struct Case {
+            QStringList args;
+            const char *message;
+        };
+        const Case usage[] = {
+            {{}, "a command is missing"},
+            {{QStringLiteral("frobnicate")}, "unknown command 'frobnicate'"},
+            {{QStringLiteral("read")}, "give --port DEVICE"},
+            {{QStringLiteral("read"), QStringLiteral("-p"), QStringLiteral("x"), QStringLiteral("--speed"),
+              QStringLiteral("9601")},
+             "unknown speed '9601'"},
+            {{QStringLiteral("diff"), QStringLiteral("-p"), QStringLiteral("x")}, "the profile file is missing"},
+            {{QStringLiteral("read"), QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
+            {{QStringLiteral("set-time"), QStringLiteral("-p"), QStringLiteral("x"), QStringLiteral("31.02.2026 10:00:00")},
+             "is no date and time"},
+        };
+        for (const Case &c : usage) {
+            r = ctl(c.args);
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.err.contains(QLatin1String(c.message)), qPrintable(r.err));
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    void readEditDiffWriteRead()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString first = unit.path("unit.json");
+        Run r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("-o"), first} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        // The log lines of the window, time-stamped, without colours off a terminal.
+        QVERIFY2(r.err.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  Считывание настроек завершено$"),
+                                                   QRegularExpression::MultilineOption)),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QLatin1Char('\033')));
+        QVERIFY(!readFile(unit.path("Log.txt")).isEmpty());
+        const QByteArray read = readFile(first);
+        QVERIFY(read.contains("    \"$schema\": \"file:///"));
+        QVERIFY(read.contains("        \"GSMlen\": \"60\",\n"));
+
+        if (validatorAvailable()) {
+            const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
+            const int valid = QProcess::execute(
+                QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+                                "json.load(open(sys.argv[2])))"),
+                 first, schema});
+            QCOMPARE(valid, 0);
+        } else {
+            qWarning("python3-jsonschema is missing: the profile is not validated against the schema");
+        }
+
+        // Three values of three sections.
+        QByteArray edited = read;
+        edited.replace("\"GSMlen\": \"60\"", "\"GSMlen\": \"45\"");
+        edited.replace("\"Mask2\": \"Нет реакции\"", "\"Mask2\": \"Передать СМС\"");
+        edited.replace("\"BrInt1\": \"9600\"", "\"BrInt1\": \"19200\"");
+        writeFile(first, edited);
+
+        r = ctl(QStringList{QStringLiteral("diff"), first} + unit.connection());
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QStringLiteral("settings.GSMlen: 60 -> 45\n"
+                                       "sensors.Mask2: Нет реакции -> Передать СМС\n"
+                                       "correctors.BrInt1: 9600 -> 19200\n"));
+
+        const QByteArray before = unit.received();
+        const QString result = unit.path("result.json");
+        r = ctl(QStringList{QStringLiteral("write"), first, QStringLiteral("--yes"), QStringLiteral("--result-json"),
+                            result, QStringLiteral("--unit"), QStringLiteral("unit7")}
+                + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out.count(QLatin1Char('\n')), 3); // the changes, as diff shows them
+        // Only what differs was written, through the tabs' writes.
+        const QByteArray sent = unit.received().mid(before.size());
+        QVERIFY(sent.contains("GSMlen=45\r\n"));
+        QVERIFY(sent.contains("Mask2=1\r\n"));
+        QVERIFY(sent.contains("BrInt1=19200\r\n"));
+        QCOMPARE(sent.count("="), 3);
+        // Every line names the unit.
+        QVERIFY(r.err.contains(QStringLiteral("  unit7: Запись настроек...")));
+        QVERIFY(QString::fromLocal8Bit(readFile(unit.path("Log.txt"))).contains(QStringLiteral("\tunit7: ")));
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("unit")).toString(), QStringLiteral("unit7"));
+        QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 0);
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 3);
+        QCOMPARE(outcome.value(QStringLiteral("refused")).toInt(), 0);
+
+        const QString second = unit.path("again.json");
+        r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("-o"), second, QStringLiteral("-q")} + unit.connection());
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // quiet: errors only
+        QCOMPARE(withoutReadOnly(readFile(second)), withoutReadOnly(edited));
+
+        // Written again, the same profile changes nothing.
+        const qsizetype size = unit.received().size();
+        r = ctl(QStringList{QStringLiteral("write"), second, QStringLiteral("--yes")} + unit.connection());
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(unit.received().mid(size).count("="), 0);
+    }
+
+    void profileErrorsSendNothing()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        struct Case {
+            const char *name;
+            QByteArray profile;
+            int status;
+            const char *message;
+            bool connects; // checked against the unit's values, after the connect's read
+        };
+        const Case cases[] = {
+            {"unknown key", "{\"format\": 1, \"settings\": {\"GSMlength\": \"5\"}}", 2, "unknown key \"settings.GSMlength\"",
+             false},
+            {"bad JSON", "{\"format\": 1,\n  \"settings\": {\"GSMlen\": 5,}\n}", 2, "line 2, column", false},
+            {"nine-digit phone", "{\"settings\": {\"mobile1\": \"890012345\"}}", 5,
+             "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", true},
+            {"overlapping windows", "{\"settings\": {\"GPRSstart\": \"08:30:00\", \"GSMlen\": \"45\"}}", 5,
+             "GPRS и GSM окна не должны пересекаться!", true},
+        };
+        for (const Case &c : cases) {
+            const QString profile = unit.path("bad.json");
+            writeFile(profile, c.profile);
+            const QString result = unit.path("result.json");
+            QFile::remove(unit.record());
+            const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                          QStringLiteral("--result-json"), result}
+                              + unit.connection());
+            QVERIFY2(r.status == c.status, c.name);
+            QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
+            QVERIFY2(!unit.received().contains('='), c.name);
+            QCOMPARE(unit.received().startsWith("group_info\r\n"), c.connects);
+            const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+            QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+            QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
+            QVERIFY(!outcome.value(QStringLiteral("reason")).toString().isEmpty());
+        }
+    }
+
+    void unitThatVanishesDuringTheWrite()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--vanish-at"), QStringLiteral("Mask2")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}, \"sensors\": {\"Mask2\": \"Передать СМС\"}}");
+        const QString result = unit.path("result.json");
+        const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                      QStringLiteral("--result-json"), result}
+                          + unit.connection());
+        QCOMPARE(r.status, 4);
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 4);
+        QVERIFY2(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("connection was lost")),
+                 qPrintable(outcome.value(QStringLiteral("reason")).toString()));
+    }
+
+    void connectFailures()
+    {
+        Run r = ctl({QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("/nonexistent/ttyX"),
+                     QStringLiteral("--log"), QStringLiteral("/dev/null")});
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.err.contains(QStringLiteral("cannot open the port /nonexistent/ttyX")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+
+        Unit silent;
+        if (!silent.start({QStringLiteral("--silent")}))
+            QSKIP("olmar7-sim is not available");
+        r = ctl(QStringList{QStringLiteral("read")} + silent.connection());
+        QCOMPARE(r.status, 4);
+        QVERIFY(r.err.contains(QStringLiteral("the unit does not answer")));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void readThroughTheModem()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--modem"), QStringLiteral("--dial-delay"), QStringLiteral("300")}))
+            QSKIP("olmar7-sim is not available");
+        const Run r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("--phone"), QStringLiteral("89001234567")}
+                          + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("        \"DEVNAME\": \"OLMAR7\",\n")));
+        const QByteArray sent = unit.received();
+        QVERIFY(sent.contains("ATD89001234567"));
+        QVERIFY(sent.contains("group_info\r\n"));
+        QVERIFY(sent.contains("exit\r\n")); // the unit left its service mode at the end
+    }
+
+    void setTimeAndPorts()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        Run r = ctl(QStringList{QStringLiteral("set-time"), QStringLiteral("31.12.2026 23:59:00")} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(unit.received().contains("date=31.12.2026 23:59:00\r\n"));
+
+        r = ctl(QStringList{QStringLiteral("set-time")} + unit.connection());
+        QCOMPARE(r.status, 0);
+        QVERIFY(QRegularExpression(QStringLiteral("date=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\r\n$"))
+                    .match(QString::fromLatin1(unit.received().left(unit.received().lastIndexOf("exit"))))
+                    .hasMatch());
+
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("OLMAR7_EXTRA_PORTS"), unit.device);
+        r = ctl({QStringLiteral("ports")}, extra);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.split(QLatin1Char('\n')).contains(unit.device), qPrintable(r.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlTest)
+#include "ctl_test.moc"
