@@ -1,6 +1,6 @@
 // End to end: `olmar7ctl apply` to simulated units on pseudo-terminals, in real time.
 
-#include "SimProcess.h"
+#include "../e2e/SimProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,7 +27,7 @@ struct CtlRun {
 CtlRun runCtl(const QStringList &args)
 {
     QProcess p;
-    p.start(qEnvironmentVariable("OLMAR7CTL"), args);
+    p.start(qEnvironmentVariable("OLMAR7_CTL"), args);
     CtlRun run;
     if (!p.waitForFinished(180000)) {
         p.kill();
@@ -64,7 +65,7 @@ private:
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariable("OLMAR7CTL").isEmpty() || qEnvironmentVariable("OLMAR7_SIM").isEmpty())
+        if (qEnvironmentVariable("OLMAR7_CTL").isEmpty() || qEnvironmentVariable("OLMAR7_SIM").isEmpty())
             QSKIP("olmar7ctl or olmar7-sim is not available");
         QVERIFY(dir_.isValid());
         // A profile that holds only two values: the rest of each unit is left as it is.
