@@ -30,6 +30,7 @@ namespace {
 //   silent* ends with status 3 and no report
 //   lying*  reports success but ends with status 5
 //   wait*   runs until SIGINT, then reports what it did and ends with status 130
+//   die*    runs until a signal ends it
 // Every run records its arguments in $DIR/args-<unit>.
 const char *const StandIn = R"SH(#!/bin/bash
 profile=$2; shift 2
@@ -71,6 +72,9 @@ case $name in
     touch "$DIR/waiting-$unit"
     for i in $(seq 300); do sleep 0.1; done
     exit 0;;
+  die*)
+    touch "$DIR/waiting-$unit"
+    exec sleep 30;;
 esac
 exit 99
 )SH";
@@ -372,11 +376,13 @@ private slots:
     void stopPassesTheSignalOnAndSkipsTheRest()
     {
         const QString waiting = dir_.filePath(QStringLiteral("waiting-W1"));
+        const QString dying = dir_.filePath(QStringLiteral("waiting-W3"));
         const QList<UnitResult> results = run(
             {unit(port(QStringLiteral("wait-1")), QStringLiteral("W1")),
-             unit(port(QStringLiteral("wait-1")), QStringLiteral("W2"))},
+             unit(port(QStringLiteral("wait-1")), QStringLiteral("W2")),
+             unit(port(QStringLiteral("die-1")), QStringLiteral("W3"))},
             0, [&](FleetRunner &runner) {
-                QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(waiting), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(waiting) && QFile::exists(dying), 20000);
                 runner.stop(SIGINT);
                 QVERIFY(runner.stopped());
             });
@@ -386,6 +392,8 @@ private slots:
         QCOMPARE(results[0].reason, QStringLiteral("stopped"));
         QVERIFY(!results[1].started);
         QCOMPARE(results[1].reason, QStringLiteral("not started: stopped"));
+        QVERIFY(!results[2].ok);
+        QCOMPARE(results[2].reason, QStringLiteral("stopped by signal %1 before it reported").arg(SIGINT));
         QVERIFY(summaryTable(results).contains(QStringLiteral("skipped")));
     }
 

@@ -200,7 +200,9 @@ void FleetRunner::onChildEnded(Running *running, int exitCode, bool crashed, con
         result.reason = startError;
     } else if (crashed) {
         result.ok = false;
-        result.reason = QStringLiteral("crashed: %1").arg(running->process->errorString());
+        // After a stop a child that the signal ended at once has not crashed.
+        result.reason = stopSignal_ ? QStringLiteral("stopped by signal %1 before it reported").arg(stopSignal_)
+                                    : QStringLiteral("crashed: %1").arg(running->process->errorString());
     } else {
         result.exitStatus = exitCode;
         const bool reported = readChildResult(running->resultPath, result);
