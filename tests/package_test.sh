@@ -15,8 +15,7 @@ deb="$(ls "$work"/olmar7config_*.deb)"
 dpkg-deb -x "$deb" "$work/root"
 root="$work/root/usr"
 
-programs=(olmar7config olmar7-sim)
-if [ -f "$build/olmar7ctl" ]; then programs+=(olmar7ctl); fi
+programs=(olmar7config olmar7ctl olmar7-sim)
 for p in "${programs[@]}"; do
   [ -x "$root/bin/$p" ] || { fail "usr/bin/$p is missing"; continue; }
   # A stripped program has no symbol table and no debug sections left.
@@ -35,6 +34,7 @@ doc="$root/share/doc/olmar7config"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$doc/copyright" 2>/dev/null || fail "no machine-readable copyright file"
 [ -f "$doc/changelog.gz" ] || fail "no changelog.gz"
+[ -f "$root/share/olmar7config/olmar7-profile.schema.json" ] || fail "no profile schema"
 
 if ! command -v lintian >/dev/null; then
   fail "lintian is not installed (scripts/setup installs it)"

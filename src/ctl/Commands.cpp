@@ -78,11 +78,12 @@ struct Command {
     QString description;
     QString examples;
     bool connects = true; // takes the connection options
+    bool namesUnit = true; // takes --unit (a fleet names each of its units in its file)
 };
 
-void addCommonOptions(QCommandLineParser &p, bool connects)
+void addCommonOptions(QCommandLineParser &p, const Command &command)
 {
-    if (connects) {
+    if (command.connects) {
         p.addOption({{QStringLiteral("p"), QStringLiteral("port")},
                      QStringLiteral("Serial port of the unit or of the local GSM modem: a name as 'olmar7ctl ports' "
                                     "lists it, or a path (--port ttyUSB0, --port /dev/ttyUSB0)."),
@@ -100,10 +101,11 @@ void addCommonOptions(QCommandLineParser &p, bool connects)
                  QStringLiteral("FILE")});
     p.addOption({{QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("Show only errors on standard error (-q).")});
-    p.addOption({QStringLiteral("unit"),
-                 QStringLiteral("Put NAME before every log line, on standard error and in the log file "
-                                "(--unit pump-station-3)."),
-                 QStringLiteral("NAME")});
+    if (command.namesUnit)
+        p.addOption({QStringLiteral("unit"),
+                     QStringLiteral("Put NAME before every log line, on standard error and in the log file "
+                                    "(--unit pump-station-3)."),
+                     QStringLiteral("NAME")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
 }
 
@@ -121,7 +123,7 @@ int parseCommand(QCommandLineParser &parser, const Command &command, const QStri
 {
     parser.setApplicationDescription(command.description);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    addCommonOptions(parser, command.connects);
+    addCommonOptions(parser, command);
     if (!parser.parse(QStringList{QStringLiteral("olmar7ctl")} + args))
         return usageError(command.name, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -596,6 +598,7 @@ const Command ApplyCommand{
                    "    north,/dev/ttyUSB0,,North pump\n"
                    "    south,/dev/ttyUSB1,89001234567,South pump\n"),
     false,
+    false,
 };
 
 // The profile text of one unit: PROFILE with the unit's columns applied.
@@ -651,9 +654,6 @@ int applyCommand(const QStringList &args)
                                                                   : QStringLiteral("give one profile file"));
     if (parser.value(QStringLiteral("units")).isEmpty())
         return usageError(ApplyCommand.name, QStringLiteral("the fleet file is missing: give --units FILE"));
-    if (parser.isSet(QStringLiteral("unit")))
-        return usageError(ApplyCommand.name,
-                          QStringLiteral("--unit names a single unit: a fleet names its units in the unit column"));
     bool ok = true;
     const int jobs = parser.isSet(QStringLiteral("jobs")) ? parser.value(QStringLiteral("jobs")).toInt(&ok) : 0;
     if (!ok || (parser.isSet(QStringLiteral("jobs")) && jobs < 1))
