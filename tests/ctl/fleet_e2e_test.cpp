@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,44 @@ private slots:
         QVERIFY(!run.errLines.isEmpty());
         for (const QString &line : run.errLines)
             QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\bU[1-4]\\b"))), qPrintable(line));
+    }
+
+    // Ctrl+C on the fleet reaches the writes under way; the unit waiting for a busy port is
+    // skipped, and the summary is still printed and kept.
+    void ctrlCStopsTheFleetAndKeepsTheSummary()
+    {
+        std::vector<std::unique_ptr<SimProcess>> sims;
+        QStringList devices;
+        for (int i = 1; i <= 2; ++i) {
+            sims.push_back(std::make_unique<SimProcess>());
+            devices << sims.back()->start({QStringLiteral("--reply-delay"), QStringLiteral("1500")});
+            QVERIFY(!devices.last().isEmpty());
+        }
+        const QString fleet = path(QStringLiteral("stop.csv"));
+        QVERIFY(writeAll(fleet, QStringLiteral("unit,port\nS1,%1\nS2,%2\nS3,%2\n").arg(devices[0], devices[1]).toUtf8()));
+        const QString summaryPath = path(QStringLiteral("stop-summary.json"));
+        const QString log = path(QStringLiteral("stop-log.txt"));
+        QProcess apply;
+        apply.start(qEnvironmentVariable("OLMAR7_CTL"),
+                    {QStringLiteral("apply"), profile_, QStringLiteral("--units"), fleet, QStringLiteral("--summary-json"),
+                     summaryPath, QStringLiteral("--log"), log});
+        QVERIFY(apply.waitForStarted());
+        // Both writes are connecting when the stop comes.
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).count("S1") > 0 && readAll(log).count("S2") > 0, 30000);
+        ::kill(pid_t(apply.processId()), SIGINT);
+        QVERIFY(apply.waitForFinished(60000));
+        QCOMPARE(apply.exitCode(), 130);
+        QCOMPARE(QString::fromUtf8(apply.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size(), 4);
+
+        const QJsonObject summary = QJsonDocument::fromJson(readAll(summaryPath)).object();
+        QCOMPARE(summary.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(summary.value(QStringLiteral("failed")).toInt(), 3);
+        const QJsonArray units = summary.value(QStringLiteral("units")).toArray();
+        QVERIFY(units.at(0).toObject().value(QStringLiteral("started")).toBool());
+        QVERIFY(units.at(1).toObject().value(QStringLiteral("started")).toBool());
+        QVERIFY(!units.at(2).toObject().value(QStringLiteral("started")).toBool());
+        for (const QJsonValue &unit : units)
+            QVERIFY(!unit.toObject().value(QStringLiteral("reason")).toString().isEmpty());
     }
 
     // A fleet file that cannot be used is reported with its line, and no unit hears anything.
