@@ -75,7 +75,8 @@ struct Options {
     bool reads = true;
     bool log = true;
     bool fleet = true;
-    QString ctl; // olmar7ctl, for the fleet figure
+    QString ctlProgram; // olmar7ctl, for the fleet figure
+    bool ctl = true;
     bool strict = false;
 };
 
@@ -785,7 +786,92 @@ void benchLog(const Options &o)
                     verdict(median(pages) < 16.0)));
 }
 
-// ---- 4. the fleet --------------------------------------------------------------------------
+// ---- 4. the command line's write against the window's --------------------------------------
+
+// The same three changes (a settings row, a sensor reaction, a corrector speed), made in
+// turn through the window (connect, the three tabs' writes, disconnect) and through
+// `olmar7ctl write --yes` (a new process: connect, write, read back, disconnect). Each run
+// changes the values back, so both always write three.
+bool benchCtlWrite(const Options &o)
+{
+    const QString ctl = QFileInfo(o.sim).dir().filePath(QStringLiteral("olmar7ctl"));
+    if (!QFileInfo(ctl).isExecutable()) {
+        note(QStringLiteral("no olmar7ctl beside the simulator: ctl_write_ratio left out"));
+        return true;
+    }
+    SimServer sim(o.sim);
+    const QString device = sim.start({QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
+                                      QString::number(kReplyDelayMs)});
+    if (device.isEmpty()) {
+        note(QStringLiteral("olmar7-sim did not start: ") + o.sim);
+        return false;
+    }
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("unit.json"));
+    struct Values {
+        QString length, reaction, speed;
+    };
+    const Values sets[] = {{QStringLiteral("45"), QStringLiteral("Передать СМС"), QStringLiteral("19200")},
+                           {QStringLiteral("30"), QStringLiteral("Нет реакции"), QStringLiteral("9600")}};
+    std::vector<double> window, command, ratios;
+    QStringList failures;
+    Window w(device, QStringLiteral("line"));
+    w.dialogs.answerYes = true;
+    for (int run = 0; run < o.runs; ++run) {
+        settle();
+        const Values &a = sets[0];
+        QElapsedTimer t;
+        t.start();
+        w.form->Button12Click();
+        DeviceValues &d = w.form->Device;
+        d.settings.setValue(9, a.length);
+        d.sensors.setCell(SensorsValues::ReactionColumn, 2, a.reaction);
+        d.correctors.setCell(CorrectorsValues::SpeedColumn, 1, a.speed);
+        d.settings.changed();
+        d.sensors.changed();
+        d.correctors.changed();
+        w.form->Button2->click();
+        w.form->Button10->click();
+        w.form->Button11->click();
+        w.form->Button14Click();
+        const double windowMs = double(t.nsecsElapsed()) / 1e6;
+
+        const Values &b = sets[1];
+        QFile file(profile);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("{\"settings\": {\"GPRSlen\": \"%1\"}, \"sensors\": {\"Mask2\": \"%2\"}, "
+                                  "\"correctors\": {\"BrInt1\": \"%3\"}}")
+                       .arg(b.length, b.reaction, b.speed)
+                       .toUtf8());
+        file.close();
+        settle();
+        QProcess p;
+        t.restart();
+        p.start(ctl, {QStringLiteral("write"), QStringLiteral("--yes"), QStringLiteral("-q"), QStringLiteral("--port"),
+                      device, QStringLiteral("--log"), dir.filePath(QStringLiteral("Log.txt")), profile});
+        const bool done = p.waitForFinished(120000);
+        const double commandMs = double(t.nsecsElapsed()) / 1e6;
+        if (!done || p.exitCode() != 0) {
+            failures << QStringLiteral("run %1: %2").arg(run + 1).arg(QString::fromUtf8(p.readAllStandardError()).trimmed());
+            continue;
+        }
+        window.push_back(windowMs);
+        command.push_back(commandMs);
+        ratios.push_back(commandMs / windowMs);
+    }
+    QString line = QStringLiteral("ctl_write_ratio median=%1 runs=%2 window_ms=%3 ctl_ms=%4 ratios=%5 "
+                                  "(the command also starts a process and reads the unit back)")
+                       .arg(ms(median(ratios), 3))
+                       .arg(ratios.size())
+                       .arg(joined(window), joined(command), joined(ratios, 3));
+    if (!failures.isEmpty())
+        line += QStringLiteral(" failures=\"%1\"").arg(failures.join(QStringLiteral(" | ")));
+    figure(line);
+    return true;
+}
+
+// ---- 5. the fleet --------------------------------------------------------------------------
 
 // Runs olmar7ctl with the arguments; the wall time in ms, or -1 when it fails.
 double runCtl(const QString &ctl, const QStringList &args, QString *failure)
@@ -810,8 +896,8 @@ double runCtl(const QString &ctl, const QStringList &args, QString *failure)
 // eight should take hardly longer than one.
 bool benchFleet(const Options &o)
 {
-    if (!QFileInfo(o.ctl).isExecutable()) {
-        note(QStringLiteral("fleet figure skipped: no olmar7ctl at ") + o.ctl);
+    if (!QFileInfo(o.ctlProgram).isExecutable()) {
+        note(QStringLiteral("fleet figure skipped: no olmar7ctl at ") + o.ctlProgram);
         return true;
     }
     QTemporaryDir dir;
@@ -823,7 +909,7 @@ bool benchFleet(const Options &o)
     {
         SimServer sim(o.sim);
         const QString device = sim.start(simArgs);
-        if (device.isEmpty() || runCtl(o.ctl, {QStringLiteral("read"), QStringLiteral("--port"), device,
+        if (device.isEmpty() || runCtl(o.ctlProgram, {QStringLiteral("read"), QStringLiteral("--port"), device,
                                                QStringLiteral("-o"), profile, QStringLiteral("--quiet"),
                                                QStringLiteral("--log"), log}, &failure) < 0) {
             note(QStringLiteral("fleet figure: the profile could not be read: ") + failure);
@@ -849,7 +935,7 @@ bool benchFleet(const Options &o)
             for (int i = 0; i < units; ++i)
                 csv.write(QStringLiteral("U%1,%2,Bench %3-%1\n").arg(i + 1).arg(devices[i]).arg(run).toUtf8());
             csv.close();
-            const double t = runCtl(o.ctl, {QStringLiteral("apply"), profile, QStringLiteral("--units"), fleet,
+            const double t = runCtl(o.ctlProgram, {QStringLiteral("apply"), profile, QStringLiteral("--units"), fleet,
                                             QStringLiteral("--quiet"), QStringLiteral("--log"), log}, &failure);
             if (t >= 0)
                 times.push_back(t);
@@ -904,7 +990,7 @@ Options parse(const QStringList &args)
 {
     Options o;
     o.sim = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7-sim"));
-    o.ctl = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7ctl"));
+    o.ctlProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7ctl"));
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const auto value = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -923,15 +1009,17 @@ Options parse(const QStringList &args)
         else if (a == QStringLiteral("--no-log"))
             o.log = false;
         else if (a == QStringLiteral("--ctl"))
-            o.ctl = value();
+            o.ctlProgram = value();
         else if (a == QStringLiteral("--no-fleet"))
             o.fleet = false;
+        else if (a == QStringLiteral("--no-ctl"))
+            o.ctl = false;
         else if (a == QStringLiteral("--strict"))
             o.strict = true;
         else {
             std::fprintf(stderr,
                          "usage: olmar7-bench [--sim PATH] [--runs N] [--log-lines N] [--log-budget S] "
-                         "[--no-reads] [--no-dial] [--no-log] [--ctl PATH] [--no-fleet] [--strict]\n");
+                         "[--no-reads] [--no-dial] [--no-log] [--no-ctl] [--ctl PATH] [--no-fleet] [--strict]\n");
             std::exit(2);
         }
     }
@@ -956,6 +1044,8 @@ int main(int argc, char **argv)
         ran = benchReads(o) && ran;
     if (o.dial)
         ran = benchDial(o) && ran;
+    if (o.ctl)
+        ran = benchCtlWrite(o) && ran;
     if (o.log) {
         benchLogLineCost();
         benchLog(o);

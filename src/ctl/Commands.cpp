@@ -1,5 +1,6 @@
 #include "ctl/Commands.h"
 
+#include "core/connection/StopSignals.h"
 #include "core/device/FullRead.h"
 #include "core/device/WriteCheck.h"
 #include "core/device/correctors/CorrectorsWrite.h"
@@ -19,11 +20,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +99,11 @@ void addCommonOptions(QCommandLineParser &p, const Command &command)
                                     "(--phone 89001234567). Without it the port is a direct line to the unit."),
                      QStringLiteral("NUMBER")});
     }
+    if (!connects) {
+        // Nothing to log: the command reads the system's port list only.
+        p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+        return;
+    }
     p.addOption({QStringLiteral("log"),
                  QStringLiteral("Append the log to FILE instead of the window's Log.txt (--log /tmp/unit7.log)."),
                  QStringLiteral("FILE")});
@@ -136,11 +144,11 @@ int parseCommand(QCommandLineParser &parser, const Command &command, const QStri
 // The common options taken apart; empty error when they are sound.
 QString commonOptions(const QCommandLineParser &parser, const Command &command, CommonOptions &options)
 {
+    if (!command.connects)
+        return QString();
     options.logFile = parser.value(QStringLiteral("log"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     options.unit = parser.value(QStringLiteral("unit"));
-    if (!command.connects)
-        return QString();
     options.port = parser.value(QStringLiteral("port"));
     if (options.port.isEmpty())
         return QStringLiteral("the unit's port is missing: give --port DEVICE");
@@ -173,15 +181,24 @@ LoadedProfile loadProfile(const QString &path)
 
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-// "y" or "yes" on the terminal.
+// "y" or "yes" on the terminal. The event loop runs meanwhile, so a modem connection keeps
+// its keep-alive and Ctrl+C ends the wait (as a "no").
 bool confirm(const QString &question)
 {
     printErr(question + QStringLiteral(" [y/N] "));
-    char line[64] = {};
-    if (!std::fgets(line, sizeof line, stdin))
-        return false;
-    const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
-    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+    QEventLoop loop;
+    bool yes = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
+        char line[256];
+        const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+        const QString answer = n > 0 ? QString::fromLocal8Bit(line, int(n)).trimmed().toLower() : QString();
+        yes = answer == QLatin1String("y") || answer == QLatin1String("yes");
+        loop.quit();
+    });
+    QObject::connect(&StopSignals::install(), &StopSignals::stopRequested, &loop, [&] { loop.quit(); });
+    loop.exec();
+    return yes;
 }
 
 // ---- read ----------------------------------------------------------------------------------
@@ -408,17 +425,30 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     if (!yes && !confirm(QStringLiteral("Write %1 value(s) to the unit?").arg(changes.size()))) {
         terminal.note(QStringLiteral("nothing written"));
         r.reason = QStringLiteral("not confirmed: nothing written");
+        if (session.stopped())
+            r.status = ExitStopped;
         return r;
     }
 
     putProfile(profile, session.device);
     session.dialogs().answerYes = true;
     if (!writeChanges(session, changes)) {
-        r.status = ExitNoAnswer;
         r.notVerified = changeNames(changes);
-        r.reason = QStringLiteral("the connection was lost during the write: %1")
-                       .arg(session.dialogs().lastError.isEmpty() ? QStringLiteral("the unit hung up or stopped answering")
-                                                                   : session.dialogs().lastError);
+        // The blue "Перезапись" lines of the log name each value the unit confirmed.
+        const QString taken = QStringLiteral("the log's \"Перезапись\" lines name the values the unit took; "
+                                             "not verified: ")
+                              + r.notVerified.join(QStringLiteral(", "));
+        if (session.stopped()) {
+            r.status = ExitStopped;
+            r.reason = QStringLiteral("stopped during the write: ") + taken;
+        } else {
+            r.status = ExitNoAnswer;
+            r.reason = QStringLiteral("the connection was lost during the write (%1): %2")
+                           .arg(session.dialogs().lastError.isEmpty()
+                                    ? QStringLiteral("the unit hung up or stopped answering")
+                                    : session.dialogs().lastError,
+                                taken);
+        }
         terminal.error(r.reason);
         return r;
     }
@@ -427,7 +457,7 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     DeviceValues readBack;
     Connection &c = session.connection();
     if (!session.run(OperationId::ReadParamConnect, [&] { ReadAllParam(c, readBack); }) || !readBack.FullReadOk) {
-        r.status = ExitNoAnswer;
+        r.status = session.stopped() ? ExitStopped : ExitNoAnswer;
         r.notVerified = changeNames(changes);
         r.reason = QStringLiteral("the values written could not be read back");
         terminal.error(r.reason);
@@ -540,6 +570,8 @@ int setTimeCommand(const QStringList &args)
     if (taken)
         return ExitOk;
     session.terminal().error(QStringLiteral("the unit did not take the time %1").arg(text));
+    if (session.stopped())
+        return ExitStopped;
     return ran ? ExitRefused : ExitNoAnswer;
 }
 
@@ -703,14 +735,14 @@ QString programHelp()
                "  set-time    set the unit's clock\n"
                "  apply       write a profile to a fleet of units listed in a CSV file\n"
                "\n"
-               "Options of the commands that reach a unit:\n"
+               "Options of the commands that reach a unit (all but ports):\n"
                "  -p, --port DEVICE   the serial port (a name from 'olmar7ctl ports', or a path)\n"
                "  -s, --speed BAUD    1200, 2400, 4800, 9600 (default) or 19200\n"
                "  --phone NUMBER      dial the unit through the GSM modem on the port\n"
-               "Options of every command:\n"
                "  --log FILE          append the log to FILE instead of Log.txt\n"
                "  -q, --quiet         show errors only\n"
                "  --unit NAME         put NAME before every log line\n"
+               "Options of every command:\n"
                "  -h, --help          help; 'olmar7ctl COMMAND --help' describes a command\n"
                "  --version           show the version\n"
                "\n"

@@ -2,6 +2,7 @@
 
 #include "core/config/ConnectionSettings.h"
 #include "core/config/FileLocations.h"
+#include "core/connection/StopSignals.h"
 #include "core/device/FullRead.h"
 #include "core/serial/QtComPort.h"
 
@@ -12,26 +13,41 @@ namespace olmar::ctl {
 
 namespace {
 
-// The real port, telling the session whether an opening succeeded: a connect that fails
-// before the port opened and one that fails at the unit end with different statuses.
+// The real port, telling the session whether an opening succeeded (a connect that fails
+// before the port opened and one that fails at the unit's end have different statuses), and
+// ending the exchange in progress once the user stopped the program: every read and write
+// then fails like a vanished device, until the disconnect that follows may use the line.
 class TrackedPort final : public ComPort {
 public:
-    explicit TrackedPort(bool &opened) : opened_(opened) {}
+    explicit TrackedPort(PortState &state) : state_(state) {}
     void Open() override
     {
         port_.settings() = settings();
         port_.Open();
-        opened_ = true;
+        state_.opened = true;
     }
     void Close() override { port_.Close(); }
     bool Connected() const override { return port_.Connected(); }
-    int WriteStr(const QString &str) override { return port_.WriteStr(str); }
-    int Read(QByteArray &buffer, int count) override { return port_.Read(buffer, count); }
+    int WriteStr(const QString &str) override
+    {
+        checkStop();
+        return port_.WriteStr(str);
+    }
+    int Read(QByteArray &buffer, int count) override
+    {
+        checkStop();
+        return port_.Read(buffer, count);
+    }
     void ClearBuffer(bool input, bool output) override { port_.ClearBuffer(input, output); }
 
 private:
+    void checkStop() const
+    {
+        if (state_.stopped && !state_.disconnecting)
+            throw EComPort(EComPort::ReadFailed, QStringLiteral("stopped by %1").arg(state_.signalName));
+    }
     QtComPort port_;
-    bool &opened_;
+    PortState &state_;
 };
 
 FileLocations programFileLocations()
@@ -73,7 +89,7 @@ UnitSession::UnitSession(const CommonOptions &options)
     iniPath_ = QDir(programFileLocations().iniFolder).filePath(kIniFileName);
 
     connection_ = std::make_unique<Connection>(clock_, log_, dialogs_, [this] {
-        return std::unique_ptr<ComPort>(new TrackedPort(portOpened_));
+        return std::unique_ptr<ComPort>(new TrackedPort(port_));
     });
     connection_->TypeConnect = options.phone.isEmpty() ? ConnectionType::Line : ConnectionType::Gsm;
 
@@ -86,6 +102,14 @@ UnitSession::UnitSession(const CommonOptions &options)
     hooks.phone = [this] { return options_.phone; };
     hooks.ReadAllParam = [this] { return ReadAllParam(*connection_, device); };
     control_ = std::make_unique<ConnectionControl>(*connection_, std::move(hooks));
+
+    QObject::connect(&StopSignals::install(), &StopSignals::stopRequested, &terminal_, [this](int signalNumber) {
+        if (port_.stopped)
+            return;
+        port_.stopped = true;
+        port_.signalName = StopSignals::signalName(signalNumber);
+        terminal_.error(QStringLiteral("stopped by %1: ending the exchange in progress").arg(port_.signalName));
+    });
 }
 
 UnitSession::~UnitSession()
@@ -98,11 +122,13 @@ UnitSession::~UnitSession()
 ExitStatus UnitSession::connect()
 {
     connection_->guarded([this] { control_->Button12Click(); });
-    if (connected() && device.FullReadOk)
+    if (connected() && device.FullReadOk && !port_.stopped)
         return ExitOk;
-    const bool opened = portOpened_;
+    const bool opened = port_.opened;
     disconnect();
     connection_->releasePort();
+    if (port_.stopped)
+        return ExitStopped;
     if (!opened) {
         terminal_.error(QStringLiteral("cannot open the port %1").arg(options_.port));
         return ExitPortNotOpened;
@@ -121,7 +147,7 @@ bool UnitSession::run(OperationId id, const TMyProcType &operation)
         dialogs_.error(QString::fromUtf8(e.what()));
         ok = false;
     }
-    return ok && connected();
+    return ok && connected() && !port_.stopped;
 }
 
 bool UnitSession::connected() const { return connection_->state().connected() && connection_->portIsOpen(); }
@@ -130,6 +156,8 @@ void UnitSession::disconnect()
 {
     if (!connection_ || !connection_->state().connected())
         return;
+    // Stopped or not, the unit leaves its service mode and a modem call is hung up.
+    port_.disconnecting = true;
     connection_->guarded([this] { control_->Button14Click(); });
     connection_->stopKeepAlive();
     connection_->releasePort();

@@ -45,6 +45,14 @@ private:
     TerminalLog &terminal_;
 };
 
+// What the session's port tells it, and what it tells the port.
+struct PortState {
+    bool opened = false;        // an opening succeeded
+    bool stopped = false;       // a stop signal came: the exchange in progress ends
+    bool disconnecting = false; // the closing exchange may use the line again
+    QString signalName;
+};
+
 class UnitSession {
 public:
     explicit UnitSession(const CommonOptions &options);
@@ -57,6 +65,8 @@ public:
     // the connection is gone afterwards.
     bool run(OperationId id, const TMyProcType &operation);
     bool connected() const;
+    // A stop signal (Ctrl+C) came: the command ends with ExitStopped after the disconnect.
+    bool stopped() const { return port_.stopped; }
     // "Отключиться": takes the unit out of its service mode, hangs up a modem call, closes
     // the port. Does nothing when not connected.
     void disconnect();
@@ -74,7 +84,7 @@ private:
     EventLog log_;
     CtlDialogs dialogs_;
     QString iniPath_;
-    bool portOpened_ = false;
+    PortState port_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<ConnectionControl> control_;
 };

@@ -6,12 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -76,9 +79,13 @@ struct Unit {
 // The profile without its read-only entries (the clock, battery and sensor states move).
 QByteArray withoutReadOnly(const QByteArray &json) { return json.left(json.indexOf("    \"readOnly\"")); }
 
-bool validatorAvailable()
+// A Python with the jsonschema validator: Debian's python3-jsonschema first.
+QString validatorPython()
 {
-    return QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import jsonschema")}) == 0;
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+        if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")}) == 0)
+            return python;
+    return QString();
 }
 
 } // namespace
@@ -104,9 +111,11 @@ private slots:
             QVERIFY2(help.out.startsWith(QStringLiteral("Usage: olmar7ctl %1 ").arg(QLatin1String(command))),
                      qPrintable(help.out));
             // Every option is described with an example, and the exit statuses are listed.
-            for (const QString &line : help.out.split(QLatin1Char('\n')))
-                if (line.startsWith(QStringLiteral("  --")) && !line.contains(QStringLiteral("--help")))
-                    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\((-|--)[a-z]"))), qPrintable(line));
+            const QString options = help.out.section(QStringLiteral("Options:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+            for (const QString &entry : options.split(QRegularExpression(QStringLiteral("\n(?=  -)"))))
+                if (!entry.contains(QStringLiteral("--help")))
+                    QVERIFY2(entry.simplified().contains(QRegularExpression(QStringLiteral("\\([^()]*-[a-z]"))),
+                             qPrintable(entry));
             QVERIFY(help.out.contains(QStringLiteral("Examples:")));
             QVERIFY(help.out.contains(QStringLiteral("  130  stopped by Ctrl+C")));
         }
@@ -138,6 +147,17 @@ private slots:
         }
     }
 
+    void needsNoWindowLibraries()
+    {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {qEnvironmentVariable("OLMAR7_CTL")});
+        if (!ldd.waitForFinished(10000) || ldd.exitCode() != 0)
+            QSKIP("ldd is not available");
+        const QByteArray libraries = ldd.readAllStandardOutput();
+        QVERIFY(libraries.contains("libQt6Core"));
+        QVERIFY2(!libraries.contains("Qt6Gui") && !libraries.contains("Qt6Widgets"), libraries.constData());
+    }
+
     void readEditDiffWriteRead()
     {
         Unit unit;
@@ -157,10 +177,10 @@ private slots:
         QVERIFY(read.contains("    \"$schema\": \"file:///"));
         QVERIFY(read.contains("        \"GSMlen\": \"60\",\n"));
 
-        if (validatorAvailable()) {
+        if (const QString python = validatorPython(); !python.isEmpty()) {
             const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
             const int valid = QProcess::execute(
-                QStringLiteral("python3"),
+                python,
                 {QStringLiteral("-c"),
                  QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
                                 "json.load(open(sys.argv[2])))"),
@@ -245,19 +265,59 @@ private slots:
             const QString profile = unit.path("bad.json");
             writeFile(profile, c.profile);
             const QString result = unit.path("result.json");
-            QFile::remove(unit.record());
+            const qsizetype before = unit.received().size();
             const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
                                           QStringLiteral("--result-json"), result}
                               + unit.connection());
             QVERIFY2(r.status == c.status, c.name);
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
-            QVERIFY2(!unit.received().contains('='), c.name);
-            QCOMPARE(unit.received().startsWith("group_info\r\n"), c.connects);
+            const QByteArray sent = unit.received().mid(before);
+            QVERIFY2(!sent.contains('='), c.name);
+            QCOMPARE(sent.startsWith("group_info\r\n"), c.connects);
             const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
             QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
             QVERIFY(!outcome.value(QStringLiteral("reason")).toString().isEmpty());
         }
+    }
+
+    void dryRunAndNoTerminalSendNothing()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}}");
+        Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--dry-run")} + unit.connection());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("settings.GSMlen: 60 -> 45\n"));
+        QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
+
+        // Without --yes and without a terminal to ask on, the unit is not even connected.
+        r = ctl(QStringList{QStringLiteral("write"), profile} + unit.connection());
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("give --yes")), qPrintable(r.err));
+        QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
+    }
+
+    void valueTheUnitRefusesIsNamed()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--refuse"), QStringLiteral("GSMlen")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\", \"GPRSlen\": \"20\"}}");
+        const QString result = unit.path("result.json");
+        const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                      QStringLiteral("--result-json"), result}
+                          + unit.connection());
+        QCOMPARE(r.status, 5);
+        QVERIFY2(r.err.contains(QStringLiteral("settings.GSMlen: not taken by the unit (unit: 60, profile: 45)")),
+                 qPrintable(r.err));
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("refused")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(), QJsonArray{QStringLiteral("settings.GSMlen")});
     }
 
     void unitThatVanishesDuringTheWrite()
@@ -277,6 +337,39 @@ private slots:
         QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 4);
         QVERIFY2(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("connection was lost")),
                  qPrintable(outcome.value(QStringLiteral("reason")).toString()));
+    }
+
+    void ctrlCEndsTheExchangeAndDisconnects()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--late"), QStringLiteral("GSMlen")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GPRSapn\": \"apn2\", \"GSMlen\": \"45\"}, \"sensors\": {\"sample\": \"20\"}}");
+        const QString result = unit.path("result.json");
+        QProcess p;
+        p.start(qEnvironmentVariable("OLMAR7_CTL"), QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                                                 QStringLiteral("--result-json"), result}
+                                                         + unit.connection());
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        // The late answer to "GSMlen=" keeps the exchange waiting: stop it there.
+        for (int i = 0; i < 300 && !unit.received().contains("GSMlen=45"); ++i)
+            QTest::qWait(50);
+        QVERIFY(unit.received().contains("GSMlen=45"));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(30000));
+        err = p.readAllStandardError();
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY2(err.contains("stopped by SIGINT"), err.constData());
+        const QByteArray sent = unit.received();
+        QVERIFY(sent.contains("GPRSapn=apn2\r\n"));
+        QVERIFY(!sent.contains("sample=")); // nothing after the stopped exchange
+        QVERIFY(sent.endsWith("exit\r\n")); // the unit left its service mode
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray().size(), 3);
+        QVERIFY(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("stopped during the write")));
     }
 
     void connectFailures()

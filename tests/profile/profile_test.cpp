@@ -142,10 +142,12 @@ private slots:
     void changesCompareDisplayForms()
     {
         const DeviceValues unit = unitFixture();
-        const Profile profile = profileOf(R"({"settings": {"GSMlen": "60", "mobile2": "8-          ", "GPRSlen": "45"},
-            "sensors": {"Mask1": "Нет реакции", "Alarm2": "Размыкание"},
+        const Profile profile = profileOf(R"({"settings": {"GSMlen": "60", "mobile2": "8-          ", "GPRSlen": "45",
+            "mobile1": "8-916-123-45-67"},
+            "sensors": {"Mask1": "Нет реакции", "Alarm2": "Размыкание", "LowAlarmWarning": "3,30", "sample": "010"},
             "correctors": {"ReadArchive2": "05.05.2025 00:00:00"}, "identity": {"DEVNAME": "OLMAR7"}})");
-        // An untouched phone mask is an empty number, as the unit holds it.
+        // An untouched phone mask is an empty number, as the unit holds it; dashes in a
+        // number, a decimal comma and leading zeros change nothing the unit receives.
         QStringList lines;
         for (const ProfileChange &change : profileChanges(profile, unit))
             lines << change.line();
@@ -160,8 +162,15 @@ private slots:
         QCOMPARE(tabs.correctors.cell(CorrectorsValues::DateColumn, 2), QStringLiteral("05.05.2025, 00:00:00"));
         QVERIFY(tabs.correctors.isChanged(CorrectorsValues::DateColumn, 2));
         QVERIFY(!tabs.settings.isChanged(11));
+        QVERIFY(!tabs.settings.isChanged(10)); // the same number is not sent again
+        QCOMPARE(tabs.sensors.threshold, QStringLiteral("3.3"));
         QCOMPARE(notVerified(profile, tabs), QStringList());
         QCOMPARE(notVerified(profile, unit).size(), 3);
+
+        // A reaction the list does not know shows as written, not as an empty choice.
+        const auto unknown = profileChanges(profileOf(R"({"sensors": {"LowAlarmEvent": "СМС"}})"), unit);
+        QCOMPARE(unknown.size(), size_t(1));
+        QCOMPARE(unknown[0].line(), QStringLiteral("sensors.LowAlarmEvent: Передать СМС -> СМС"));
     }
 
     void refusals_data()

@@ -6,6 +6,7 @@
 #include "core/device/sensors/SensorsChecks.h"
 #include "core/device/settings/SettingsChecks.h"
 #include "core/device/settings/SettingsWrite.h"
+#include "core/values/ValueChecks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -393,8 +394,36 @@ QString normalisedProfileValue(int field, const QString &text)
 QString ProfileChange::line() const
 {
     return profileFields()[size_t(field)].name() + QStringLiteral(": ") + unitValue + QStringLiteral(" -> ")
-           + profileValue;
+           + (profileValue.isEmpty() ? profileText : profileValue);
 }
+
+namespace {
+
+// The value as the unit takes it, where the tabs show one value in several ways: a phone
+// number with or without its dashes, a threshold with a decimal comma or point, a period
+// with leading zeros.
+QString comparable(int field, const QString &text)
+{
+    const ProfileField &f = profileFields()[size_t(field)];
+    if (f.section == ProfileSection::Settings && f.key.startsWith(QLatin1String("mobile")))
+        return QString(text).remove(QLatin1Char('-'));
+    if (f.section == ProfileSection::Sensors && f.key == QLatin1String("LowAlarmWarning")) {
+        double value = 0;
+        return TryStrToFracChecked(text, value) ? generalNumberText(value) : text;
+    }
+    if (f.section == ProfileSection::Sensors && f.key == QLatin1String("sample")) {
+        qint32 value = 0;
+        return TryStrToIntStrict(text, value) ? QString::number(value) : text;
+    }
+    return text;
+}
+
+bool sameValue(int field, const QString &unitValue, const QString &profileValue)
+{
+    return unitValue == profileValue || comparable(field, unitValue) == comparable(field, profileValue);
+}
+
+} // namespace
 
 std::vector<ProfileChange> profileChanges(const Profile &profile, const DeviceValues &unit)
 {
@@ -404,17 +433,17 @@ std::vector<ProfileChange> profileChanges(const Profile &profile, const DeviceVa
             continue;
         const QString unitValue = deviceValue(unit, field);
         const QString profileValue = normalisedProfileValue(field, text);
-        if (unitValue != profileValue)
-            changes.push_back({field, unitValue, profileValue});
+        if (!sameValue(field, unitValue, profileValue))
+            changes.push_back({field, unitValue, profileValue, text});
     }
     return changes;
 }
 
 void putProfile(const Profile &profile, DeviceValues &device)
 {
-    for (const auto &[field, text] : profile.values)
-        if (validField(field) && accessors()[size_t(field)].put)
-            accessors()[size_t(field)].put(device, text);
+    // A value the unit holds already stays as the tabs show it, so that it is not sent.
+    for (const ProfileChange &change : profileChanges(profile, device))
+        accessors()[size_t(change.field)].put(device, profile.values.at(change.field));
 }
 
 QString ProfileRefusal::line() const { return profileFields()[size_t(field)].name() + QStringLiteral(": ") + message; }

@@ -77,13 +77,17 @@ struct ProfileChange {
     int field = -1;
     QString unitValue;
     QString profileValue;
-    QString line() const; // "section.key: unit value -> profile value"
+    QString profileText; // as the profile writes it
+    // "section.key: unit value -> profile value"; a value the tabs cannot show (a reaction
+    // that names none) as the profile writes it.
+    QString line() const;
 };
-// The writable values of the profile that differ from the unit's, in file order.
+// The writable values of the profile that differ from the unit's, in file order. One value
+// written in another way (a phone number's dashes, a decimal comma) is no change.
 std::vector<ProfileChange> profileChanges(const Profile &profile, const DeviceValues &unit);
 
-// Puts the profile's writable values into the tabs' values (the read copies stay as read),
-// so that the tabs' writes send what differs.
+// Puts the profile's values that differ from the tabs' into them (the read copies stay as
+// read), so that the tabs' writes send exactly the changes.
 void putProfile(const Profile &profile, DeviceValues &device);
 
 // A value the write would refuse, with the write's own message.
