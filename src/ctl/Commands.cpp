@@ -82,6 +82,7 @@ struct Command {
     QString examples;
     bool connects = true; // takes the connection options
     bool namesUnit = true; // takes --unit (a fleet names each of its units in its file)
+    bool logs = true;      // takes --log and --quiet
 };
 
 void addCommonOptions(QCommandLineParser &p, const Command &command)
@@ -99,7 +100,7 @@ void addCommonOptions(QCommandLineParser &p, const Command &command)
                                     "(--phone 89001234567). Without it the port is a direct line to the unit."),
                      QStringLiteral("NUMBER")});
     }
-    if (!connects) {
+    if (!command.logs) {
         // Nothing to log: the command reads the system's port list only.
         p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
         return;
@@ -582,6 +583,8 @@ const Command PortsCommand{
     QStringLiteral("Lists the serial ports as the window's port list shows them, one per line. A port this user\n"
                    "may not open is followed by a tab and the reason, naming the group to join."),
     QStringLiteral("  olmar7ctl ports\n"),
+    false,
+    false,
     false,
 };
 
