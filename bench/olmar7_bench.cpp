@@ -12,7 +12,8 @@
 //     pane holds them;
 //  4. the command line's write of one profile against the window's writes of the same values;
 //  5. the resident memory after 1 GB sent without pause through an idle connection (a
-//     faulty adapter or a network serial bridge), and the processor time it cost.
+//     faulty adapter or a network serial bridge), and the processor time it cost;
+//  6. `olmar7ctl apply` to 1, 2, 4 and 8 simulated units as a ratio to one unit.
 //
 // The floor of an exchange is the time an ideal reader needs against the simulated line:
 // the reader polls every 100 ms from the moment of the write and takes at most its per-pass
@@ -85,6 +86,8 @@ struct Options {
     bool dial = true;
     bool reads = true;
     bool log = true;
+    bool fleet = true;
+    QString ctlProgram; // olmar7ctl, for the fleet figure
     bool ctl = true;
     int floodMb = 1024; // pushed through the idle connection; 0: no flood figure
     bool strict = false;
@@ -1009,6 +1012,89 @@ void benchFlood(const Options &o)
                     ms(wall > 0 ? pushedMb / wall : 0)));
     // No disconnect: there is no unit on this line to take its "exit".
     w.form->connection().releasePort();
+// ---- 6. the fleet --------------------------------------------------------------------------
+
+// Runs olmar7ctl with the arguments; the wall time in ms, or -1 when it fails.
+double runCtl(const QString &ctl, const QStringList &args, QString *failure)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(ctl, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *failure = QStringLiteral("olmar7ctl %1: status %2: %3")
+                       .arg(args.value(0))
+                       .arg(p.exitCode())
+                       .arg(QString::fromUtf8(p.readAll().right(300)).simplified());
+        return -1;
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `olmar7ctl apply` to 1, 2, 4 and 8 simulated units on ports of their own, each run giving
+// every unit a new name: the wall time against one unit's. The units wait on their lines, so
+// eight should take hardly longer than one.
+bool benchFleet(const Options &o)
+{
+    if (!QFileInfo(o.ctlProgram).isExecutable()) {
+        note(QStringLiteral("fleet figure skipped: no olmar7ctl at ") + o.ctlProgram);
+        return true;
+    }
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("unit.json"));
+    const QString log = dir.filePath(QStringLiteral("Log.txt"));
+    const QStringList simArgs{QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
+                              QString::number(kReplyDelayMs)};
+    QString failure;
+    {
+        SimServer sim(o.sim);
+        const QString device = sim.start(simArgs);
+        if (device.isEmpty() || runCtl(o.ctlProgram, {QStringLiteral("read"), QStringLiteral("--port"), device,
+                                               QStringLiteral("-o"), profile, QStringLiteral("--quiet"),
+                                               QStringLiteral("--log"), log}, &failure) < 0) {
+            note(QStringLiteral("fleet figure: the profile could not be read: ") + failure);
+            return false;
+        }
+    }
+    double single = 0;
+    for (int units : {1, 2, 4, 8}) {
+        std::vector<std::unique_ptr<SimServer>> sims;
+        QStringList devices;
+        for (int i = 0; i < units; ++i) {
+            sims.push_back(std::make_unique<SimServer>(o.sim));
+            devices << sims.back()->start(simArgs);
+        }
+        std::vector<double> times;
+        failure.clear();
+        for (int run = 0; run < o.runs && failure.isEmpty() && !devices.contains(QString()); ++run) {
+            const QString fleet = dir.filePath(QStringLiteral("fleet-%1-%2.csv").arg(units).arg(run));
+            QFile csv(fleet);
+            if (!csv.open(QIODevice::WriteOnly))
+                return false;
+            csv.write("unit,port,identity.DEVNAME\n");
+            for (int i = 0; i < units; ++i)
+                csv.write(QStringLiteral("U%1,%2,Bench %3-%1\n").arg(i + 1).arg(devices[i]).arg(run).toUtf8());
+            csv.close();
+            const double t = runCtl(o.ctlProgram, {QStringLiteral("apply"), profile, QStringLiteral("--units"), fleet,
+                                            QStringLiteral("--quiet"), QStringLiteral("--log"), log}, &failure);
+            if (t >= 0)
+                times.push_back(t);
+        }
+        const double m = median(times);
+        if (units == 1)
+            single = m;
+        const double ratio = single > 0 ? m / single : 0;
+        QString line = QStringLiteral("fleet_apply_ratio units=%1 ratio=%2 median_ms=%3 runs_ms=%4")
+                           .arg(units)
+                           .arg(ms(ratio, 3), ms(m), joined(times));
+        if (units == 8)
+            line += QStringLiteral(" target<=1.2 ") + verdict(failure.isEmpty() && ratio <= 1.2);
+        if (!failure.isEmpty() || devices.contains(QString()))
+            line += QStringLiteral(" failures=\"%1\"").arg(devices.contains(QString()) ? QStringLiteral("a simulator did not start") : failure);
+        figure(line);
+    }
+    return true;
 }
 
 void printFloors()
@@ -1045,6 +1131,7 @@ Options parse(const QStringList &args)
 {
     Options o;
     o.sim = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7-sim"));
+    o.ctlProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmar7ctl"));
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const auto value = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -1062,6 +1149,10 @@ Options parse(const QStringList &args)
             o.reads = false;
         else if (a == QStringLiteral("--no-log"))
             o.log = false;
+        else if (a == QStringLiteral("--ctl"))
+            o.ctlProgram = value();
+        else if (a == QStringLiteral("--no-fleet"))
+            o.fleet = false;
         else if (a == QStringLiteral("--no-ctl"))
             o.ctl = false;
         else if (a == QStringLiteral("--flood-mb"))
@@ -1073,7 +1164,8 @@ Options parse(const QStringList &args)
         else {
             std::fprintf(stderr,
                          "usage: olmar7-bench [--sim PATH] [--runs N] [--log-lines N] [--log-budget S] "
-                         "[--no-reads] [--no-dial] [--no-log] [--no-ctl] [--flood-mb N] [--no-flood] [--strict]\n");
+                         "[--no-reads] [--no-dial] [--no-log] [--no-ctl] [--ctl PATH] [--no-fleet] [--flood-mb N] "
+                         "[--no-flood] [--strict]\n");
             std::exit(2);
         }
     }
@@ -1106,6 +1198,8 @@ int main(int argc, char **argv)
     }
     if (o.floodMb > 0)
         benchFlood(o);
+    if (o.fleet)
+        ran = benchFleet(o) && ran;
     if (!ran)
         return 2;
     return o.strict && !g_allMet ? 1 : 0;

@@ -10,11 +10,14 @@
 #include "core/profile/Profile.h"
 #include "core/serial/PortAccess.h"
 #include "core/serial/PortList.h"
+#include "core/connection/StopSignals.h"
 #include "core/serial/QtComPort.h"
 #include "ctl/ExitStatus.h"
 #include "ctl/UnitSession.h"
+#include "ctl/fleet/Apply.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +49,7 @@ const QString ExitStatusHelp = QStringLiteral(
     "  3    the port cannot be opened\n"
     "  4    the unit does not answer, or the line or the call dropped\n"
     "  5    values refused (by the checks or by the unit) or not verified\n"
+    "  6    apply: one or more units of the fleet failed\n"
     "  130  stopped by Ctrl+C\n");
 
 void printOut(const QString &text)
@@ -77,11 +81,13 @@ struct Command {
     QString description;
     QString examples;
     bool connects = true; // takes the connection options
+    bool namesUnit = true; // takes --unit (a fleet names each of its units in its file)
+    bool logs = true;      // takes --log and --quiet
 };
 
-void addCommonOptions(QCommandLineParser &p, bool connects)
+void addCommonOptions(QCommandLineParser &p, const Command &command)
 {
-    if (connects) {
+    if (command.connects) {
         p.addOption({{QStringLiteral("p"), QStringLiteral("port")},
                      QStringLiteral("Serial port of the unit or of the local GSM modem: a name as 'olmar7ctl ports' "
                                     "lists it, or a path (--port ttyUSB0, --port /dev/ttyUSB0)."),
@@ -94,7 +100,7 @@ void addCommonOptions(QCommandLineParser &p, bool connects)
                                     "(--phone 89001234567). Without it the port is a direct line to the unit."),
                      QStringLiteral("NUMBER")});
     }
-    if (!connects) {
+    if (!command.logs) {
         // Nothing to log: the command reads the system's port list only.
         p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
         return;
@@ -104,10 +110,11 @@ void addCommonOptions(QCommandLineParser &p, bool connects)
                  QStringLiteral("FILE")});
     p.addOption({{QStringLiteral("q"), QStringLiteral("quiet")},
                  QStringLiteral("Show only errors on standard error (-q).")});
-    p.addOption({QStringLiteral("unit"),
-                 QStringLiteral("Put NAME before every log line, on standard error and in the log file "
-                                "(--unit pump-station-3)."),
-                 QStringLiteral("NAME")});
+    if (command.namesUnit)
+        p.addOption({QStringLiteral("unit"),
+                     QStringLiteral("Put NAME before every log line, on standard error and in the log file "
+                                    "(--unit pump-station-3)."),
+                     QStringLiteral("NAME")});
     p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
 }
 
@@ -125,7 +132,7 @@ int parseCommand(QCommandLineParser &parser, const Command &command, const QStri
 {
     parser.setApplicationDescription(command.description);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    addCommonOptions(parser, command.connects);
+    addCommonOptions(parser, command);
     if (!parser.parse(QStringList{QStringLiteral("olmar7ctl")} + args))
         return usageError(command.name, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -577,6 +584,8 @@ const Command PortsCommand{
                    "may not open is followed by a tab and the reason, naming the group to join."),
     QStringLiteral("  olmar7ctl ports\n"),
     false,
+    false,
+    false,
 };
 
 int portsCommand(const QStringList &args)
@@ -601,6 +610,117 @@ int portsCommand(const QStringList &args)
     return ExitOk;
 }
 
+// ---- apply ---------------------------------------------------------------------------------
+
+static_assert(int(ExitUnitsFailed) == fleet::ExitUnitsFailed);
+
+const Command ApplyCommand{
+    QStringLiteral("apply"), QStringLiteral("PROFILE --units FILE [--jobs N] [--summary-json FILE] [options]"),
+    QStringLiteral(
+        "Writes PROFILE to a fleet of units, each through its own 'olmar7ctl write --yes'. FILE is CSV with a\n"
+        "header: a column port, optional columns phone (dial the unit through the GSM modem on the port) and\n"
+        "unit (its name in the log and the summary), and any profile keys section.key whose values override\n"
+        "the profile for that unit (an empty field keeps the profile's value). Fields holding commas, quotes\n"
+        "or line breaks are put in double quotes. The file and every unit's profile are checked before any\n"
+        "unit is touched. Units on different ports are written at the same time, units on one port one\n"
+        "after another; one unit's failure does not stop the others. At the end a table of the units\n"
+        "(result, values written and refused, time, reason) is printed on standard output."),
+    QStringLiteral("  olmar7ctl apply unit.json --units fleet.csv\n"
+                   "  olmar7ctl apply unit.json --units fleet.csv --jobs 4 --summary-json summary.json\n"
+                   "\n"
+                   "  fleet.csv:\n"
+                   "    unit,port,phone,identity.DEVNAME\n"
+                   "    north,/dev/ttyUSB0,,North pump\n"
+                   "    south,/dev/ttyUSB1,89001234567,South pump\n"),
+    false,
+    false,
+};
+
+// The profile text of one unit: PROFILE with the unit's columns applied.
+std::optional<QByteArray> unitProfile(const QByteArray &json, const QList<std::pair<QString, QString>> &overrides,
+                                      QString *error)
+{
+    ProfileParse parse = parseProfile(json);
+    if (!parse.ok()) {
+        *error = parse.error;
+        return std::nullopt;
+    }
+    QList<QPair<QString, QString>> pairs;
+    for (const auto &[key, text] : overrides)
+        pairs.append({key, text});
+    if (const QString problem = applyOverrides(parse.profile, pairs); !problem.isEmpty()) {
+        *error = problem;
+        return std::nullopt;
+    }
+    return profileToJson(parse.profile);
+}
+
+// Why a fleet file column names no value a profile can set (unknown or read-only key).
+QString fleetColumnError(const QString &key)
+{
+    Profile scratch;
+    return applyOverrides(scratch, {{key, QString()}});
+}
+
+int applyCommand(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile every unit gets."));
+    parser.addOption({QStringLiteral("units"), QStringLiteral("The fleet file, CSV (--units fleet.csv)."),
+                      QStringLiteral("FILE")});
+    parser.addOption({{QStringLiteral("j"), QStringLiteral("jobs")},
+                      QStringLiteral("Write at most N units at the same time (default: one per distinct port; "
+                                     "--jobs 4)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("summary-json"),
+                      QStringLiteral("Also write the summary as JSON to FILE: per unit its name, port, result, "
+                                     "exitStatus, written, refused, notVerified, reason, seconds (--summary-json "
+                                     "summary.json)."),
+                      QStringLiteral("FILE")});
+    parser.addOption({{QStringLiteral("s"), QStringLiteral("speed")},
+                      QStringLiteral("Line speed of every unit: 1200, 2400, 4800, 9600 or 19200 (default 9600; "
+                                     "--speed 19200)."),
+                      QStringLiteral("BAUD"), QStringLiteral("9600")});
+    if (const int status = parseCommand(parser, ApplyCommand, args); status >= 0)
+        return status;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usageError(ApplyCommand.name, positional.isEmpty() ? QStringLiteral("the profile file is missing")
+                                                                  : QStringLiteral("give one profile file"));
+    if (parser.value(QStringLiteral("units")).isEmpty())
+        return usageError(ApplyCommand.name, QStringLiteral("the fleet file is missing: give --units FILE"));
+    bool ok = true;
+    const int jobs = parser.isSet(QStringLiteral("jobs")) ? parser.value(QStringLiteral("jobs")).toInt(&ok) : 0;
+    if (!ok || (parser.isSet(QStringLiteral("jobs")) && jobs < 1))
+        return usageError(ApplyCommand.name,
+                          QStringLiteral("'%1' is no number of jobs").arg(parser.value(QStringLiteral("jobs"))));
+    const int speed = parser.value(QStringLiteral("speed")).toInt(&ok);
+    if (!ok || !portSpeeds().contains(speed))
+        return usageError(ApplyCommand.name, QStringLiteral("unknown speed '%1': 1200, 2400, 4800, 9600 or 19200")
+                                                 .arg(parser.value(QStringLiteral("speed"))));
+
+    fleet::ApplyRequest request;
+    request.profilePath = positional.first();
+    request.unitsPath = parser.value(QStringLiteral("units"));
+    request.jobs = jobs;
+    request.summaryJsonPath = parser.value(QStringLiteral("summary-json"));
+    request.program = QCoreApplication::applicationFilePath();
+    request.childArgs << QStringLiteral("--speed") << QString::number(speed);
+    if (parser.isSet(QStringLiteral("log")))
+        request.childArgs << QStringLiteral("--log") << parser.value(QStringLiteral("log"));
+    if (parser.isSet(QStringLiteral("quiet")))
+        request.childArgs << QStringLiteral("--quiet");
+
+    StopSignals &stops = StopSignals::install();
+    fleet::ApplyIo io;
+    io.out = printOut;
+    io.err = [](const QString &line) { printErr(line + QLatin1Char('\n')); };
+    io.started = [&stops](fleet::FleetRunner &runner) {
+        QObject::connect(&stops, &StopSignals::stopRequested, &runner, &fleet::FleetRunner::stop);
+    };
+    return fleet::runApply(request, unitProfile, fleetColumnError, io);
+}
+
 // ---- the program ---------------------------------------------------------------------------
 
 QString programHelp()
@@ -616,6 +736,7 @@ QString programHelp()
                "  diff        show what differs between the unit and a profile\n"
                "  write       write the values of a profile that differ, and verify them\n"
                "  set-time    set the unit's clock\n"
+               "  apply       write a profile to a fleet of units listed in a CSV file\n"
                "\n"
                "Options of the commands that reach a unit (all but ports):\n"
                "  -p, --port DEVICE   the serial port (a name from 'olmar7ctl ports', or a path)\n"
@@ -633,6 +754,7 @@ QString programHelp()
                "  olmar7ctl diff --port /dev/ttyUSB0 unit.json\n"
                "  olmar7ctl write --port /dev/ttyUSB0 --yes unit.json\n"
                "  olmar7ctl read --port /dev/ttyUSB0 --phone 89001234567 -o unit.json\n"
+               "  olmar7ctl apply unit.json --units fleet.csv --summary-json summary.json\n"
                "\n")
            + ExitStatusHelp;
 }
@@ -663,6 +785,8 @@ int runCtl(const QStringList &args)
         return setTimeCommand(rest);
     if (command == PortsCommand.name)
         return portsCommand(rest);
+    if (command == ApplyCommand.name)
+        return applyCommand(rest);
     return usageError(QString(), QStringLiteral("unknown command '%1'").arg(command));
 }
 

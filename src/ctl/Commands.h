@@ -1,5 +1,5 @@
 #pragma once
-// The commands of olmar7ctl: ports, read, diff, write, set-time.
+// The commands of olmar7ctl: ports, read, diff, write, set-time, apply.
 
 #include <QStringList>
 

@@ -11,6 +11,7 @@ enum ExitStatus : int {
     ExitPortNotOpened = 3, // the port cannot be opened
     ExitNoAnswer = 4,      // the unit does not answer, or the line or call dropped
     ExitRefused = 5,       // values refused by the checks or by the unit, or not verified
+    ExitUnitsFailed = 6,   // apply: one or more units of the fleet failed
     ExitStopped = 130,     // stopped by a signal (Ctrl+C)
 };
 
