@@ -1012,6 +1012,8 @@ void benchFlood(const Options &o)
                     ms(wall > 0 ? pushedMb / wall : 0)));
     // No disconnect: there is no unit on this line to take its "exit".
     w.form->connection().releasePort();
+}
+
 // ---- 6. the fleet --------------------------------------------------------------------------
 
 // Runs olmar7ctl with the arguments; the wall time in ms, or -1 when it fails.
