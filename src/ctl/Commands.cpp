@@ -321,6 +321,7 @@ struct WriteResult {
     int refused = 0;
     QStringList notVerified;
     QString reason;
+    QStringList writtenValues; // by name: the values the unit confirmed
 };
 
 void writeResultJson(const QString &path, const QString &unit, const WriteResult &r, double seconds,
@@ -331,6 +332,7 @@ void writeResultJson(const QString &path, const QString &unit, const WriteResult
     o.insert(QStringLiteral("result"), r.status == ExitOk ? QStringLiteral("ok") : QStringLiteral("failed"));
     o.insert(QStringLiteral("exitStatus"), int(r.status));
     o.insert(QStringLiteral("written"), r.written);
+    o.insert(QStringLiteral("writtenValues"), QJsonArray::fromStringList(r.writtenValues));
     o.insert(QStringLiteral("refused"), r.refused);
     o.insert(QStringLiteral("notVerified"), QJsonArray::fromStringList(r.notVerified));
     o.insert(QStringLiteral("reason"), r.reason);
@@ -386,14 +388,41 @@ QStringList changeNames(const std::vector<ProfileChange> &changes)
     return names;
 }
 
+// Why the connect of a write failed, for the result.
+QString connectFailure(const UnitSession &session, ExitStatus status)
+{
+    switch (status) {
+    case ExitPortNotOpened:
+        return QStringLiteral("the port cannot be opened");
+    case ExitStopped:
+        return QStringLiteral("stopped by %1 during the connect: nothing was written").arg(session.stopSignalName());
+    default:
+        return QStringLiteral("the unit does not answer");
+    }
+}
+
+// The changes taken apart by the values the unit does not hold: written and not verified.
+void splitWritten(WriteResult &r, const QStringList &changed, const QStringList &notHeld)
+{
+    r.writtenValues.clear();
+    r.notVerified.clear();
+    for (const QString &name : changed)
+        (notHeld.contains(name) ? r.notVerified : r.writtenValues) << name;
+    r.written = int(r.writtenValues.size());
+}
+
+QString namesOrNone(const QStringList &names)
+{
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
 WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, bool yes)
 {
     WriteResult r;
     TerminalLog &terminal = session.terminal();
     if (const ExitStatus status = session.connect(); status != ExitOk) {
         r.status = status;
-        r.reason = status == ExitPortNotOpened ? QStringLiteral("the port cannot be opened")
-                                               : QStringLiteral("the unit does not answer");
+        r.reason = connectFailure(session, status);
         return r;
     }
     const std::vector<ProfileChange> changes = profileChanges(profile, session.device);
@@ -434,11 +463,11 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
     putProfile(profile, session.device);
     session.dialogs().answerYes = true;
     if (!writeChanges(session, changes)) {
-        r.notVerified = changeNames(changes);
-        // The blue "Перезапись" lines of the log name each value the unit confirmed.
-        const QString taken = QStringLiteral("the log's \"Перезапись\" lines name the values the unit took; "
-                                             "not verified: ")
-                              + r.notVerified.join(QStringLiteral(", "));
+        // The values the unit confirmed before the line went or the stop came are written;
+        // the rest may or may not have reached it.
+        splitWritten(r, changeNames(changes), notVerified(profile, confirmedValues(session.device)));
+        const QString taken = QStringLiteral("written: %1; not written or not verified: %2")
+                                  .arg(namesOrNone(r.writtenValues), namesOrNone(r.notVerified));
         if (session.stopped()) {
             r.status = ExitStopped;
             r.reason = QStringLiteral("stopped during the write: ") + taken;
@@ -472,12 +501,9 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
                                        normalisedProfileValue(field, *profile.value(name))),
                               clRed);
     }
-    r.notVerified = failed;
+    splitWritten(r, changeNames(changes), failed);
+    r.notVerified = failed; // also a value the unit held before and lost meanwhile
     r.refused = int(failed.size());
-    r.written = 0;
-    for (const QString &name : changeNames(changes))
-        if (!failed.contains(name))
-            ++r.written;
     if (!failed.isEmpty()) {
         r.status = ExitRefused;
         r.reason = QStringLiteral("not verified: ") + failed.join(QStringLiteral(", "));
@@ -500,7 +526,7 @@ int writeCommand(const QStringList &args)
                       QStringLiteral("Write without asking (--yes); needed when standard input is no terminal.")});
     parser.addOption({QStringLiteral("result-json"),
                       QStringLiteral("After the run write its outcome as JSON to FILE: unit, result, exitStatus, "
-                                     "written, refused, notVerified, reason, seconds (--result-json unit7.json)."),
+                                     "written, writtenValues, refused, notVerified, reason, seconds (--result-json unit7.json)."),
                       QStringLiteral("FILE")});
     if (const int status = parseCommand(parser, WriteCommand, args); status >= 0)
         return status;
@@ -516,12 +542,12 @@ int writeCommand(const QStringList &args)
     };
     LoadedProfile loaded;
     if (const int status = profileArgument(WriteCommand, parser, loaded, terminal); status >= 0)
-        return finish({ExitStatus(status), 0, 0, {}, loaded.error.isEmpty() ? QStringLiteral("bad command line") : loaded.error});
+        return finish({ExitStatus(status), 0, 0, {}, loaded.error.isEmpty() ? QStringLiteral("bad command line") : loaded.error, {}});
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
     const bool yes = parser.isSet(QStringLiteral("yes"));
     if (!dryRun && !yes && !stdinIsTerminal()) {
         usageError(WriteCommand.name, QStringLiteral("standard input is no terminal to confirm on: give --yes"));
-        return finish({ExitUsage, 0, 0, {}, QStringLiteral("no --yes and no terminal to confirm on")});
+        return finish({ExitUsage, 0, 0, {}, QStringLiteral("no --yes and no terminal to confirm on"), {}});
     }
     UnitSession session(options);
     const WriteResult result = runWrite(session, loaded.profile, dryRun, yes);
@@ -674,7 +700,7 @@ int applyCommand(const QStringList &args)
                       QStringLiteral("N")});
     parser.addOption({QStringLiteral("summary-json"),
                       QStringLiteral("Also write the summary as JSON to FILE: per unit its name, port, result, "
-                                     "exitStatus, written, refused, notVerified, reason, seconds (--summary-json "
+                                     "exitStatus, written, writtenValues, refused, notVerified, reason, seconds (--summary-json "
                                      "summary.json)."),
                       QStringLiteral("FILE")});
     parser.addOption({{QStringLiteral("s"), QStringLiteral("speed")},

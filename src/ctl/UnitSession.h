@@ -67,6 +67,8 @@ public:
     bool connected() const;
     // A stop signal (Ctrl+C) came: the command ends with ExitStopped after the disconnect.
     bool stopped() const { return port_.stopped; }
+    // The stop signal's name ("SIGINT"); empty while none came.
+    QString stopSignalName() const { return port_.signalName; }
     // "Отключиться": takes the unit out of its service mode, hangs up a modem call, closes
     // the port. Does nothing when not connected.
     void disconnect();

@@ -335,8 +335,16 @@ private slots:
         const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
         QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
         QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 4);
-        QVERIFY2(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("connection was lost")),
-                 qPrintable(outcome.value(QStringLiteral("reason")).toString()));
+        const QString reason = outcome.value(QStringLiteral("reason")).toString();
+        QVERIFY2(reason.contains(QStringLiteral("connection was lost")), qPrintable(reason));
+        // The unit confirmed GSMlen before it vanished at Mask2: one value written, one not.
+        QVERIFY(unit.received().contains("GSMlen=45\r\n"));
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("writtenValues")).toArray(), QJsonArray{QStringLiteral("settings.GSMlen")});
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(), QJsonArray{QStringLiteral("sensors.Mask2")});
+        QVERIFY2(reason.contains(QStringLiteral("written: settings.GSMlen; not written or not verified: sensors.Mask2")),
+                 qPrintable(reason));
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
     }
 
     void ctrlCEndsTheExchangeAndDisconnects()
@@ -368,8 +376,42 @@ private slots:
         QVERIFY(sent.endsWith("exit\r\n")); // the unit left its service mode
         const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
         QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
-        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray().size(), 3);
+        // GPRSapn was confirmed before the stop; GSMlen's answer never came and sample was not sent.
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
+        QCOMPARE(outcome.value(QStringLiteral("writtenValues")).toArray(), QJsonArray{QStringLiteral("settings.GPRSapn")});
+        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(),
+                 (QJsonArray{QStringLiteral("settings.GSMlen"), QStringLiteral("sensors.sample")}));
         QVERIFY(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("stopped during the write")));
+    }
+
+    void ctrlCDuringTheConnectIsNamed()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--silent")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}}");
+        const QString result = unit.path("result.json");
+        QProcess p;
+        p.start(qEnvironmentVariable("OLMAR7_CTL"), QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
+                                                                 QStringLiteral("--result-json"), result}
+                                                         + unit.connection());
+        QVERIFY(p.waitForStarted());
+        // The silent unit keeps the connect waiting for its answer: stop it there.
+        for (int i = 0; i < 300 && !unit.received().contains("group_info"); ++i)
+            QTest::qWait(50);
+        QVERIFY(unit.received().contains("group_info"));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(!unit.received().contains('='));
+        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
+        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 0);
+        const QString reason = outcome.value(QStringLiteral("reason")).toString();
+        QVERIFY2(reason.contains(QStringLiteral("stopped by SIGINT")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("nothing was written")), qPrintable(reason));
+        QVERIFY2(!reason.contains(QStringLiteral("does not answer")), qPrintable(reason));
     }
 
     void connectFailures()

@@ -115,6 +115,12 @@ private slots:
                 QCOMPARE(unit.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
                 QCOMPARE(unit.value(QStringLiteral("exitStatus")).toInt(), 4);
                 QVERIFY(!unit.value(QStringLiteral("reason")).toString().isEmpty());
+                // The period went before the unit vanished at its name, and it confirmed it.
+                QCOMPARE(unit.value(QStringLiteral("written")).toInt(), 1);
+                QCOMPARE(unit.value(QStringLiteral("writtenValues")).toArray(),
+                         QJsonArray{QStringLiteral("sensors.sample")});
+                QCOMPARE(unit.value(QStringLiteral("notVerified")).toArray(),
+                         QJsonArray{QStringLiteral("identity.DEVNAME")});
                 continue;
             }
             QCOMPARE(unit.value(QStringLiteral("result")).toString(), QStringLiteral("ok"));

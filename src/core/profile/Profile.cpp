@@ -600,4 +600,26 @@ QStringList notVerified(const Profile &profile, const DeviceValues &unit)
     return names;
 }
 
+DeviceValues confirmedValues(const DeviceValues &device)
+{
+    DeviceValues confirmed = device;
+    for (int row = 0; row < SettingReadCopyCount; ++row)
+        confirmed.settings.setValue(row, device.settings.readCopy(row));
+    confirmed.settings.setValue(ArchiveStartRow, device.settings.readCopy(ArchiveStartRow));
+    SensorsValues &sensors = confirmed.sensors;
+    for (int n = 1; n <= SensorsValues::SensorCount; ++n)
+        for (int col : {SensorsValues::AlarmColumn, SensorsValues::ReactionColumn})
+            sensors.setCell(col, n, device.sensors.readCopyOf(col, n).value_or(QString()));
+    const SensorsValues &read = device.sensors;
+    sensors.threshold = read.LowAlarmWarningTaken.value_or(read.LowAlarmWarningRead);
+    sensors.thresholdReaction = int(ReactionNames.indexOf(read.LowAlarmEventTaken.value_or(read.LowAlarmEventRead)));
+    sensors.period = read.SampleTaken.value_or(QString::number(read.SampleRead));
+    for (int n = 1; n <= CorrectorsValues::ConnectorCount; ++n)
+        for (int col : {CorrectorsValues::SerialColumn, CorrectorsValues::SpeedColumn, CorrectorsValues::DateColumn})
+            confirmed.correctors.setCell(col, n, device.correctors.readCopyOf(col, n).value_or(QString()));
+    confirmed.service.name = device.identity.DeviceName;
+    confirmed.service.serial = device.identity.DeviceSerial;
+    return confirmed;
+}
+
 } // namespace olmar

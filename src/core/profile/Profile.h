@@ -104,4 +104,9 @@ std::vector<ProfileRefusal> profileRefusals(const std::vector<ProfileChange> &ch
 // Fields of the profile whose value the unit does not hold after a write.
 QStringList notVerified(const Profile &profile, const DeviceValues &unit);
 
+// The tabs' values as the unit last reported or confirmed them: each value is replaced by its
+// read copy, or by what a write since the read had confirmed. After a write that ended early
+// (a lost line, a stop) the profile's values this holds are the ones the unit confirmed.
+DeviceValues confirmedValues(const DeviceValues &device);
+
 } // namespace olmar

@@ -50,6 +50,8 @@ bool readChildResult(const QString &path, UnitResult &result)
     const QJsonObject object = document.object();
     result.ok = object.value(QStringLiteral("result")).toString() == QStringLiteral("ok");
     result.written = object.value(QStringLiteral("written")).toInt();
+    for (const QJsonValue &key : object.value(QStringLiteral("writtenValues")).toArray())
+        result.writtenValues.append(key.toString());
     result.refused = object.value(QStringLiteral("refused")).toInt();
     for (const QJsonValue &key : object.value(QStringLiteral("notVerified")).toArray())
         result.notVerified.append(key.toString());
@@ -295,6 +297,7 @@ QJsonObject summaryJson(const QList<UnitResult> &results, double seconds, int ex
                          {QStringLiteral("started"), r.started},
                          {QStringLiteral("exitStatus"), r.exitStatus},
                          {QStringLiteral("written"), r.written},
+                         {QStringLiteral("writtenValues"), QJsonArray::fromStringList(r.writtenValues)},
                          {QStringLiteral("refused"), r.refused},
                          {QStringLiteral("notVerified"), QJsonArray::fromStringList(r.notVerified)},
                          {QStringLiteral("reason"), r.reason},

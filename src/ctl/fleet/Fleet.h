@@ -30,6 +30,7 @@ struct UnitResult {
     bool started = false;
     int exitStatus = -1; // the child's exit status; -1 when it never ran or crashed
     int written = 0;
+    QStringList writtenValues; // by name, as the child reported them
     int refused = 0;
     QStringList notVerified;
     QString reason; // why it failed; empty when it succeeded

@@ -64,6 +64,7 @@ void applyLowAlarmWarning(SensorsValues &tab, const QString &value)
 {
     tab.threshold = value;
     tab.LowAlarmWarningRead = value;
+    tab.LowAlarmWarningTaken.reset();
     tab.changed();
 }
 
@@ -73,6 +74,7 @@ void applyLowAlarmEvent(SensorsValues &tab, const QString &value)
     if (code >= 0)
         tab.thresholdReaction = code;
     tab.LowAlarmEventRead = tab.thresholdReactionText();
+    tab.LowAlarmEventTaken.reset();
     tab.changed();
 }
 
@@ -82,6 +84,7 @@ void applySample(SensorsValues &tab, const QString &value)
     qint32 seconds = 0;
     if (TryStrToIntStrict(value, seconds))
         tab.SampleRead = seconds;
+    tab.SampleTaken.reset();
     tab.changed();
 }
 

@@ -42,6 +42,12 @@ struct SensorsValues : ValueCells<6, 3> {
     QString LowAlarmWarningRead;
     QString LowAlarmEventRead;
     qint32 SampleRead = 0;
+    // What the unit confirmed of the threshold, its reaction and the period since they were
+    // read. The writes compare with the as-read copies above, which stay as read; these only
+    // tell which values reached the unit when a write ends early.
+    std::optional<QString> LowAlarmWarningTaken;
+    std::optional<QString> LowAlarmEventTaken;
+    std::optional<QString> SampleTaken;
     ChangeNotifier changed;
 
     // The copy a cell is compared with: alarm and reaction cells of rows 1 to 6.

@@ -134,10 +134,12 @@ bool writeThreshold(Connection &c, SensorsValues &tab)
     case Threshold::Send:
         break;
     }
-    return !writeValue(c, QStringLiteral("LowAlarmWarning"), threshold.text,
-                       QStringLiteral("Пороговое напряжение батареи перезаписано!"),
-                       QStringLiteral("Не удалось записать пороговое напряжение батареи!"))
-                .carrierLost;
+    const auto answer = writeValue(c, QStringLiteral("LowAlarmWarning"), threshold.text,
+                                   QStringLiteral("Пороговое напряжение батареи перезаписано!"),
+                                   QStringLiteral("Не удалось записать пороговое напряжение батареи!"));
+    if (answer.ok)
+        tab.LowAlarmWarningTaken = threshold.text;
+    return !answer.carrierLost;
 }
 
 bool writeThresholdReaction(Connection &c, SensorsValues &tab)
@@ -152,10 +154,12 @@ bool writeThresholdReaction(Connection &c, SensorsValues &tab)
         c.log()._Outlog(index.message, clRed);
         return true;
     }
-    return !writeValue(c, QStringLiteral("LowAlarmEvent"), index.text,
-                       QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
-                       QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"))
-                .carrierLost;
+    const auto answer = writeValue(c, QStringLiteral("LowAlarmEvent"), index.text,
+                                   QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
+                                   QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"));
+    if (answer.ok)
+        tab.LowAlarmEventTaken = tab.thresholdReactionText();
+    return !answer.carrierLost;
 }
 
 bool writePeriod(Connection &c, SensorsValues &tab)
@@ -171,9 +175,12 @@ bool writePeriod(Connection &c, SensorsValues &tab)
     }
     if (period.outcome != Period::Send)
         return true;
-    return !writeValue(c, QStringLiteral("sample"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
-                       QStringLiteral("Не удалось перезаписать период опроса датчиков!"))
-                .carrierLost;
+    const auto answer = writeValue(c, QStringLiteral("sample"), period.text,
+                                   QStringLiteral("Период опроса датчиков перезаписан!"),
+                                   QStringLiteral("Не удалось перезаписать период опроса датчиков!"));
+    if (answer.ok)
+        tab.SampleTaken = period.text;
+    return !answer.carrierLost;
 }
 
 } // namespace
