@@ -76,6 +76,40 @@ struct Unit {
     }
 };
 
+// A write --yes of the profile, stopped with SIGINT once the unit received `at`.
+struct StoppedWrite {
+    bool reached = false; // the unit received `at` before the stop
+    int status = -1;
+    QByteArray err;
+    QJsonObject outcome; // its --result-json file
+};
+
+StoppedWrite stopWriteAt(const Unit &unit, const QByteArray &profileJson, const QByteArray &at)
+{
+    StoppedWrite w;
+    const QString profile = unit.path("p.json");
+    const QString result = unit.path("result.json");
+    writeFile(profile, profileJson);
+    QProcess p;
+    p.start(qEnvironmentVariable("OLMAR7_CTL"),
+            QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"), QStringLiteral("--result-json"), result}
+                + unit.connection());
+    if (!p.waitForStarted())
+        return w;
+    for (int i = 0; i < 300 && !unit.received().contains(at); ++i)
+        QTest::qWait(50);
+    w.reached = unit.received().contains(at);
+    ::kill(pid_t(p.processId()), SIGINT);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    w.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    w.err = p.readAllStandardError();
+    w.outcome = QJsonDocument::fromJson(readFile(result)).object();
+    return w;
+}
+
 // The profile without its read-only entries (the clock, battery and sensor states move).
 QByteArray withoutReadOnly(const QByteArray &json) { return json.left(json.indexOf("    \"readOnly\"")); }
 
@@ -352,36 +386,24 @@ private slots:
         Unit unit;
         if (!unit.start({QStringLiteral("--late"), QStringLiteral("GSMlen")}))
             QSKIP("olmar7-sim is not available");
-        const QString profile = unit.path("p.json");
-        writeFile(profile, "{\"settings\": {\"GPRSapn\": \"apn2\", \"GSMlen\": \"45\"}, \"sensors\": {\"sample\": \"20\"}}");
-        const QString result = unit.path("result.json");
-        QProcess p;
-        p.start(qEnvironmentVariable("OLMAR7_CTL"), QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
-                                                                 QStringLiteral("--result-json"), result}
-                                                         + unit.connection());
-        QVERIFY(p.waitForStarted());
-        QByteArray err;
         // The late answer to "GSMlen=" keeps the exchange waiting: stop it there.
-        for (int i = 0; i < 300 && !unit.received().contains("GSMlen=45"); ++i)
-            QTest::qWait(50);
-        QVERIFY(unit.received().contains("GSMlen=45"));
-        ::kill(pid_t(p.processId()), SIGINT);
-        QVERIFY(p.waitForFinished(30000));
-        err = p.readAllStandardError();
-        QCOMPARE(p.exitCode(), 130);
-        QVERIFY2(err.contains("stopped by SIGINT"), err.constData());
+        const StoppedWrite w = stopWriteAt(
+            unit, "{\"settings\": {\"GPRSapn\": \"apn2\", \"GSMlen\": \"45\"}, \"sensors\": {\"sample\": \"20\"}}",
+            "GSMlen=45");
+        QVERIFY(w.reached);
+        QCOMPARE(w.status, 130);
+        QVERIFY2(w.err.contains("stopped by SIGINT"), w.err.constData());
         const QByteArray sent = unit.received();
         QVERIFY(sent.contains("GPRSapn=apn2\r\n"));
         QVERIFY(!sent.contains("sample=")); // nothing after the stopped exchange
         QVERIFY(sent.endsWith("exit\r\n")); // the unit left its service mode
-        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
-        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(w.outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
         // GPRSapn was confirmed before the stop; GSMlen's answer never came and sample was not sent.
-        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
-        QCOMPARE(outcome.value(QStringLiteral("writtenValues")).toArray(), QJsonArray{QStringLiteral("settings.GPRSapn")});
-        QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(),
+        QCOMPARE(w.outcome.value(QStringLiteral("written")).toInt(), 1);
+        QCOMPARE(w.outcome.value(QStringLiteral("writtenValues")).toArray(), QJsonArray{QStringLiteral("settings.GPRSapn")});
+        QCOMPARE(w.outcome.value(QStringLiteral("notVerified")).toArray(),
                  (QJsonArray{QStringLiteral("settings.GSMlen"), QStringLiteral("sensors.sample")}));
-        QVERIFY(outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("stopped during the write")));
+        QVERIFY(w.outcome.value(QStringLiteral("reason")).toString().contains(QStringLiteral("stopped during the write")));
     }
 
     void ctrlCDuringTheConnectIsNamed()
@@ -389,26 +411,14 @@ private slots:
         Unit unit;
         if (!unit.start({QStringLiteral("--silent")}))
             QSKIP("olmar7-sim is not available");
-        const QString profile = unit.path("p.json");
-        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}}");
-        const QString result = unit.path("result.json");
-        QProcess p;
-        p.start(qEnvironmentVariable("OLMAR7_CTL"), QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
-                                                                 QStringLiteral("--result-json"), result}
-                                                         + unit.connection());
-        QVERIFY(p.waitForStarted());
         // The silent unit keeps the connect waiting for its answer: stop it there.
-        for (int i = 0; i < 300 && !unit.received().contains("group_info"); ++i)
-            QTest::qWait(50);
-        QVERIFY(unit.received().contains("group_info"));
-        ::kill(pid_t(p.processId()), SIGINT);
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 130);
+        const StoppedWrite w = stopWriteAt(unit, "{\"settings\": {\"GSMlen\": \"45\"}}", "group_info");
+        QVERIFY(w.reached);
+        QCOMPARE(w.status, 130);
         QVERIFY(!unit.received().contains('='));
-        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
-        QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
-        QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 0);
-        const QString reason = outcome.value(QStringLiteral("reason")).toString();
+        QCOMPARE(w.outcome.value(QStringLiteral("exitStatus")).toInt(), 130);
+        QCOMPARE(w.outcome.value(QStringLiteral("written")).toInt(), 0);
+        const QString reason = w.outcome.value(QStringLiteral("reason")).toString();
         QVERIFY2(reason.contains(QStringLiteral("stopped by SIGINT")), qPrintable(reason));
         QVERIFY2(reason.contains(QStringLiteral("nothing was written")), qPrintable(reason));
         QVERIFY2(!reason.contains(QStringLiteral("does not answer")), qPrintable(reason));

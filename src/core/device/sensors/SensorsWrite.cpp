@@ -40,6 +40,17 @@ Connection::Exchange writeValue(Connection &c, const QString &key, const QString
     return answer;
 }
 
+// writeValue of a threshold value or the period, keeping in `taken` what the unit confirmed;
+// false when the carrier was lost.
+bool writeTaken(Connection &c, const QString &key, const QString &value, const QString &success,
+                const QString &failure, std::optional<QString> &taken, const QString &confirmed)
+{
+    const auto answer = writeValue(c, key, value, success, failure);
+    if (answer.ok)
+        taken = confirmed;
+    return !answer.carrierLost;
+}
+
 QStringList alarmCells(const SensorsValues &tab)
 {
     QStringList cells;
@@ -134,12 +145,10 @@ bool writeThreshold(Connection &c, SensorsValues &tab)
     case Threshold::Send:
         break;
     }
-    const auto answer = writeValue(c, QStringLiteral("LowAlarmWarning"), threshold.text,
-                                   QStringLiteral("Пороговое напряжение батареи перезаписано!"),
-                                   QStringLiteral("Не удалось записать пороговое напряжение батареи!"));
-    if (answer.ok)
-        tab.LowAlarmWarningTaken = threshold.text;
-    return !answer.carrierLost;
+    return writeTaken(c, QStringLiteral("LowAlarmWarning"), threshold.text,
+                      QStringLiteral("Пороговое напряжение батареи перезаписано!"),
+                      QStringLiteral("Не удалось записать пороговое напряжение батареи!"), tab.LowAlarmWarningTaken,
+                      threshold.text);
 }
 
 bool writeThresholdReaction(Connection &c, SensorsValues &tab)
@@ -154,12 +163,10 @@ bool writeThresholdReaction(Connection &c, SensorsValues &tab)
         c.log()._Outlog(index.message, clRed);
         return true;
     }
-    const auto answer = writeValue(c, QStringLiteral("LowAlarmEvent"), index.text,
-                                   QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
-                                   QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"));
-    if (answer.ok)
-        tab.LowAlarmEventTaken = tab.thresholdReactionText();
-    return !answer.carrierLost;
+    return writeTaken(c, QStringLiteral("LowAlarmEvent"), index.text,
+                      QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
+                      QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"),
+                      tab.LowAlarmEventTaken, tab.thresholdReactionText());
 }
 
 bool writePeriod(Connection &c, SensorsValues &tab)
@@ -175,12 +182,8 @@ bool writePeriod(Connection &c, SensorsValues &tab)
     }
     if (period.outcome != Period::Send)
         return true;
-    const auto answer = writeValue(c, QStringLiteral("sample"), period.text,
-                                   QStringLiteral("Период опроса датчиков перезаписан!"),
-                                   QStringLiteral("Не удалось перезаписать период опроса датчиков!"));
-    if (answer.ok)
-        tab.SampleTaken = period.text;
-    return !answer.carrierLost;
+    return writeTaken(c, QStringLiteral("sample"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
+                      QStringLiteral("Не удалось перезаписать период опроса датчиков!"), tab.SampleTaken, period.text);
 }
 
 } // namespace
