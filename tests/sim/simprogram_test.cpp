@@ -155,9 +155,10 @@ void SimProgramTest::floodSendsWithoutPause()
     QVERIFY(sim.waitForReadyRead(5000));
     const int fd = openRaw(sim.readLine().trimmed());
     QVERIFY(fd >= 0);
-    // Far more than any answer of the unit, and still coming; the time only bounds a
-    // broken simulator.
-    const qsizetype enough = 4 * 1024 * 1024;
+    // Far more than any answer of the unit (the longest are a few KB), and still coming;
+    // the time only bounds a broken simulator, also on a loaded machine under the
+    // sanitizers.
+    const qsizetype enough = 512 * 1024;
     const QByteArray got = readUntil(fd, [enough](const QByteArray &a) { return a.size() >= enough; }, 60000);
     close(fd);
     QVERIFY(got.size() >= enough);
