@@ -2,8 +2,8 @@
 // requests to the unit: each against its own olmar7-sim on a pseudo-terminal, compared in
 // the simulators' records.
 
+#include "WindowEdits.h"
 #include "../e2e/SimProcess.h"
-#include "InCellChoice.h"
 #include "ScriptedDialogs.h"
 #include "core/connection/Clock.h"
 #include "core/serial/QtComPort.h"
@@ -40,26 +40,6 @@ struct Unit {
     QString record() const { return dir.filePath(QStringLiteral("received.bin")); }
 };
 
-// Types a new value into a row of the settings list as a user does.
-void typeSetting(TForm1 &f, int row, const QString &keys)
-{
-    QTableWidget *grid = f.VLESetting;
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY(editor);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClicks(editor, keys);
-}
-
-void clickCell(QTableWidget *grid, int col, int row)
-{
-    incell::clickOn(grid->viewport(), grid->visualItemRect(grid->item(row, col)).center());
-}
-
 // The window's record: the connect's full read, the three tabs' writes, the disconnect.
 QByteArray changeThroughTheWindow(Unit &unit)
 {
@@ -79,26 +59,14 @@ QByteArray changeThroughTheWindow(Unit &unit)
         return {};
     QTest::mouseClick(f.Button12, Qt::LeftButton);
 
-    typeSetting(f, 0, QStringLiteral("internet.beeline.ru"));
-    typeSetting(f, 9, QStringLiteral("45"));
-    typeSetting(f, 11, QStringLiteral("9035556677"));
+    olmartest::typeSetting(f, 0, QStringLiteral("internet.beeline.ru"));
+    olmartest::typeSetting(f, 9, QStringLiteral("45"));
+    olmartest::typeSetting(f, 11, QStringLiteral("9035556677"));
     dialogs.answers.push_back(true);
     QTest::mouseClick(f.Button2, Qt::LeftButton);
 
-    f.PageControl1->setCurrentWidget(f.TabSensors);
-    SensorsTab &sensors = *f.TabSensors;
-    clickCell(sensors.StringGrid1, 2, 1);
-    incell::choose(sensors.ComboBox2, incell::Way::Return, 1, sensors.Edit5);
-    clickCell(sensors.StringGrid1, 3, 3);
-    incell::choose(sensors.ComboBox3, incell::Way::ClickItem, 0, sensors.Edit5);
-    QTest::keyClick(sensors.Edit5, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(sensors.Edit5, QStringLiteral("3,5"));
-    QTest::mouseClick(f.Button10, Qt::LeftButton);
-
-    f.PageControl1->setCurrentWidget(f.TabCorrectors);
-    CorrectorsTab &correctors = *f.TabCorrectors;
-    clickCell(correctors.StringGrid2, 4, 1);
-    incell::choose(correctors.ComboBox5, incell::Way::ClickItem, 1, correctors.Button8);
+    olmartest::writeSensorChanges(f);
+    olmartest::chooseCorrectorSpeed(f);
     QTest::mouseClick(f.Button11, Qt::LeftButton);
 
     f.Button14Click();

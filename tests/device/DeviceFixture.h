@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "SimLink.h"
 #include "SimPort.h"
+#include "UnitInbox.h"
 #include "VirtualClock.h"
 #include "core/connection/Connection.h"
 #include "core/device/DeviceValues.h"
@@ -71,20 +72,8 @@ struct DeviceFixture {
         linesSeen = log.lines().lineCount();
         return lines;
     }
-    QStringList newRequests()
-    {
-        const QStringList all = link.requests();
-        const QStringList fresh = all.mid(requestsSeen);
-        requestsSeen = int(all.size());
-        return fresh;
-    }
-    QByteArray newBytes()
-    {
-        const QByteArray all = link.received();
-        const QByteArray fresh = all.mid(bytesSeen);
-        bytesSeen = all.size();
-        return fresh;
-    }
+    QStringList newRequests() { return inbox.newRequests(); }
+    QByteArray newBytes() { return inbox.newBytes(); }
     // The message boxes shown, as "text | caption".
     QStringList shownTexts() const
     {
@@ -114,8 +103,7 @@ struct DeviceFixture {
     int panel4Sets = 0;
     bool tabsDisabledDuring = false;
     bool timerRanDuring = false;
+    olmartest::UnitInbox inbox{link};
     int linesSeen = 0;
-    int requestsSeen = 0;
-    qsizetype bytesSeen = 0;
 };
 

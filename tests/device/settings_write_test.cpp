@@ -35,7 +35,7 @@ struct Fixture : DeviceFixture {
     {
         read();
         linesSeen = log.lines().lineCount();
-        requestsSeen = int(link.requests().size());
+        newRequests();
         tabsDisabledDuring = false; // from the write on
     }
 

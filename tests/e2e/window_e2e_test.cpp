@@ -3,7 +3,7 @@
 // the sensors and correctors tabs read back, disconnect, and what the simulator received,
 // byte for byte.
 
-#include "InCellChoice.h"
+#include "WindowEdits.h"
 #include "ScriptedDialogs.h"
 #include "SimProcess.h"
 #include "core/connection/Clock.h"
@@ -33,28 +33,14 @@
 using namespace olmar;
 
 namespace {
+using olmartest::clickCell;
+
 QByteArray sensorRequests()
 {
     QByteArray r = "register\r\nESTATSENS\r\n";
     for (int n = 1; n <= 6; ++n)
         r += "Mask" + QByteArray::number(n) + "\r\n";
     return r + "BATTERY\r\nLowAlarmWarning\r\nLowAlarmEvent\r\nsample\r\n";
-}
-
-// Types a new value into a row of the settings list as a user does: a click on the value,
-// everything selected and replaced.
-void typeSetting(TForm1 &f, int row, const QString &keys)
-{
-    QTableWidget *grid = f.VLESetting;
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
-    QLineEdit *editor = nullptr;
-    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            editor = e;
-    QVERIFY(editor);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClicks(editor, keys);
 }
 
 QByteArray resetRequests()
@@ -76,12 +62,6 @@ QByteArray correctorRequests()
         for (int n = 1; n <= 3; ++n)
             r += key + QByteArray::number(n) + "\r\n";
     return r;
-}
-
-// Clicks the cell (col, row) of a table.
-void clickCell(QTableWidget *grid, int col, int row)
-{
-    incell::clickOn(grid->viewport(), grid->visualItemRect(grid->item(row, col)).center());
 }
 
 struct Session {
@@ -170,9 +150,9 @@ private slots:
         f.Button12Click();
         QVERIFY(f.connection().portIsOpen());
 
-        typeSetting(f, 0, QStringLiteral("internet.beeline.ru"));
-        typeSetting(f, 9, QStringLiteral("45"));
-        typeSetting(f, 11, QStringLiteral("9035556677"));
+        olmartest::typeSetting(f, 0, QStringLiteral("internet.beeline.ru"));
+        olmartest::typeSetting(f, 9, QStringLiteral("45"));
+        olmartest::typeSetting(f, 11, QStringLiteral("9035556677"));
         s.dialogs.answers.push_back(true);
         QTest::mouseClick(f.Button2, Qt::LeftButton); // also takes the typed phone number
         QCOMPARE(s.dialogs.shown.at(0).text, QStringLiteral("Записать измененные параметры?"));
@@ -300,21 +280,12 @@ private slots:
         QVERIFY(f.connection().portIsOpen());
 
         // Sensors: sensor 1 opens on alarm, sensor 3 has no reaction, threshold 3,5.
-        f.PageControl1->setCurrentWidget(f.TabSensors);
+        olmartest::writeSensorChanges(f);
         SensorsTab &sensors = *f.TabSensors;
-        clickCell(sensors.StringGrid1, 2, 1);
-        incell::choose(sensors.ComboBox2, incell::Way::Return, 1, sensors.Edit5);
-        clickCell(sensors.StringGrid1, 3, 3);
-        incell::choose(sensors.ComboBox3, incell::Way::ClickItem, 0, sensors.Edit5);
-        QTest::keyClick(sensors.Edit5, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(sensors.Edit5, QStringLiteral("3,5"));
-        QTest::mouseClick(f.Button10, Qt::LeftButton);
 
         // Correctors: connector X10 polled at 19200, serial number 555 for X11.
-        f.PageControl1->setCurrentWidget(f.TabCorrectors);
+        olmartest::chooseCorrectorSpeed(f);
         CorrectorsTab &correctors = *f.TabCorrectors;
-        clickCell(correctors.StringGrid2, 4, 1);
-        incell::choose(correctors.ComboBox5, incell::Way::ClickItem, 1, correctors.Button8);
         clickCell(correctors.StringGrid2, 2, 3);
         QTest::keyClick(correctors.StringGrid2, Qt::Key_F2);
         QLineEdit *editor = correctors.StringGrid2->viewport()->findChild<QLineEdit *>();

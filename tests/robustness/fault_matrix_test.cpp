@@ -4,10 +4,7 @@
 // its state table with the controls of that row, "OLMARConfig.ini" is only changed by the
 // connect's own save, and "Log.txt" holds whole lines only.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
+#include "WindowFixture.h"
 #include "core/connection/Connection.h"
 #include "gui/MainForm.h"
 #include "gui/widgets/FormUtils.h"
@@ -17,7 +14,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -105,17 +101,12 @@ QString keyOf(const QString &request)
     return request.left(request.indexOf(QLatin1Char('=')));
 }
 
-struct Window {
-    explicit Window(bool modem) : link(modem ? SimLink::Kind::Modem : SimLink::Kind::Direct), hub(link, clock)
+struct Window : olmartest::WindowFixture {
+    explicit Window(bool modem) : WindowFixture(modem ? SimLink::Kind::Modem : SimLink::Kind::Direct)
     {
-        {
-            QFile ini(dir.filePath(QStringLiteral("OLMARConfig.ini")));
-            if (ini.open(QIODevice::WriteOnly))
-                ini.write(modem ? "[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=gsm\r\nPhone=89001234567\r\n"
-                                : "[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
-        }
-        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), QStringList{QStringLiteral("-kulbit")},
-                                        dir.path(), [] { return QStringList{QStringLiteral("ttyS0")}; });
+        writeIni(modem ? "[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=gsm\r\nPhone=89001234567\r\n"
+                       : olmartest::LineIni);
+        open();
         for (int i = 0; i < 4; ++i)
             dialogs.answers.push_back(true); // every question of an operation is answered Yes
     }
@@ -124,13 +115,6 @@ struct Window {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    QTemporaryDir dir;
-    olmartest::VirtualClock clock;
-    olmartest::ScriptedDialogs dialogs;
-    SimLink link;
-    olmartest::SimPortHub hub;
-    std::unique_ptr<TForm1> form;
 };
 
 // The requests the operation sends when nothing goes wrong.

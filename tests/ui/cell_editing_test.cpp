@@ -3,10 +3,7 @@
 // number, a half-filled masked value, a value that does not fit its mask, the keyboard flow
 // through the tab, and the question when the window closes with values not written.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
+#include "WindowFixture.h"
 #include "core/connection/EventLog.h"
 #include "gui/MainForm.h"
 #include "gui/tabs/CorrectorsTab.h"
@@ -16,20 +13,17 @@
 #include "gui/widgets/GridWidgets.h" // cellText
 
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using namespace olmar;
-using olmar::sim::SimLink;
 
 namespace {
 
@@ -39,18 +33,11 @@ constexpr int GsmStartRow = 6;
 
 // The window on a direct line to the simulated unit, shown and active so that the focus
 // moves as on a desktop.
-struct Window {
-    Window()
-        : hub(link, clock)
-    {
-        QFile f(dir.filePath(QStringLiteral("OLMARConfig.ini")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
-    }
+struct Window : olmartest::WindowFixture {
+    Window() { writeIni(olmartest::LineIni); }
     TForm1 &open()
     {
-        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), QStringList{QStringLiteral("-kulbit")},
-                                        dir.path(), [] { return QStringList{QStringLiteral("ttyS0")}; });
+        WindowFixture::open();
         form->show();
         QApplication::setActiveWindow(form.get());
         if (!QTest::qWaitForWindowActive(form.get()))
@@ -61,25 +48,8 @@ struct Window {
     {
         TForm1 &f = open();
         f.Button12->click();
-        sent();
+        newBytes();
         return f;
-    }
-    // The bytes the unit received since the last call.
-    QByteArray sent()
-    {
-        const QByteArray all = link.received();
-        const QByteArray fresh = all.mid(sentSeen);
-        sentSeen = all.size();
-        return fresh;
-    }
-    // Lines of the log pane (without their time) since the last call, with their colours.
-    QList<std::pair<QString, TColor>> newLines()
-    {
-        QList<std::pair<QString, TColor>> lines;
-        for (int i = seen; i < form->LogRichEdit->lineCount(); ++i)
-            lines.append({form->LogRichEdit->lineText(i).mid(10), form->LogRichEdit->lineColor(i)});
-        seen = form->LogRichEdit->lineCount();
-        return lines;
     }
     // Presses "Записать" of the settings list with the mouse and agrees to the write.
     void writeSettings()
@@ -87,15 +57,6 @@ struct Window {
         dialogs.answers.push_back(true);
         QTest::mouseClick(form->Button2, Qt::LeftButton);
     }
-
-    QTemporaryDir dir;
-    olmartest::VirtualClock clock;
-    olmartest::ScriptedDialogs dialogs;
-    SimLink link;
-    olmartest::SimPortHub hub;
-    std::unique_ptr<TForm1> form;
-    qsizetype sentSeen = 0;
-    int seen = 1;
 };
 
 QPoint cellCentre(QTableWidget *grid, int row, int col)
@@ -172,7 +133,7 @@ void CellEditingTest::selectAllThenTypingReplacesThePhoneNumber()
     QCOMPARE(f.TabSettings->value(Phone2Row), QStringLiteral("8-9265559161"));
 
     w.writeSettings();
-    QVERIFY2(w.sent().contains("mobile2=89265559161\r\n"), "the new number is written");
+    QVERIFY2(w.newBytes().contains("mobile2=89265559161\r\n"), "the new number is written");
 }
 
 void CellEditingTest::clearingAPhoneNumberWritesTheEmptyValue_data()
@@ -219,7 +180,7 @@ void CellEditingTest::clearingAPhoneNumberWritesTheEmptyValue()
     QVERIFY(f.TabSettings->isBlue(Phone2Row));
 
     w.writeSettings();
-    QVERIFY2(w.sent().contains("mobile2=\r\n"), "the emptied number is written");
+    QVERIFY2(w.newBytes().contains("mobile2=\r\n"), "the emptied number is written");
     QVERIFY(!f.TabSettings->isBlue(Phone2Row));
 }
 
@@ -267,7 +228,7 @@ void CellEditingTest::halfFilledValueSaysWhyAndIsNotWritten()
              QStringLiteral("Значение [") + cellText(f.VLESetting, 0, row)
                  + QStringLiteral("] не записано: заполнены не все позиции!"));
     QCOMPARE(lines.first().second, clRed);
-    QVERIFY(!w.sent().contains(key.toLatin1()));
+    QVERIFY(!w.newBytes().contains(key.toLatin1()));
 
     // Typing hides the hint; Escape gives the old value back.
     editor = openEditor(f.VLESetting);
@@ -301,7 +262,7 @@ void CellEditingTest::halfFilledCorrectorDateIsNamedByTheWrite()
     QCOMPARE(lines.first().first,
              QStringLiteral("Значение [X15, Нач. дата считывания] не записано: заполнены не все позиции!"));
     QCOMPARE(lines.first().second, clRed);
-    QVERIFY(!w.sent().contains("ReadArchive2="));
+    QVERIFY(!w.newBytes().contains("ReadArchive2="));
 }
 
 void CellEditingTest::valueOutsideTheMaskKeepsEveryCharacter()
@@ -358,10 +319,10 @@ void CellEditingTest::returnPressesTheFocusedButton()
     TForm1 &f = w.connected();
     f.Button1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.Button1, Qt::Key_Return);
-    QVERIFY2(w.sent().startsWith("header\r\n"), "Return on \"Считать\" reads the settings");
+    QVERIFY2(w.newBytes().startsWith("header\r\n"), "Return on \"Считать\" reads the settings");
     f.Button14->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.Button14, Qt::Key_Enter, Qt::KeypadModifier);
-    QVERIFY2(w.sent().contains("exit\r\n"), "Enter on \"Отключиться\" disconnects");
+    QVERIFY2(w.newBytes().contains("exit\r\n"), "Enter on \"Отключиться\" disconnects");
 }
 
 void CellEditingTest::keyboardFocusFrameIsClearlyDrawn()
@@ -455,7 +416,7 @@ void CellEditingTest::closingWithUnwrittenValuesAsks()
                  QStringLiteral("Изменённые значения не записаны в прибор. Закрыть программу без записи?"));
     // Kept open, the window goes on working; closed, it said goodbye to the unit.
     if (connect)
-        QCOMPARE(w.sent().contains("exit\r\n"), closes);
+        QCOMPARE(w.newBytes().contains("exit\r\n"), closes);
 }
 
 QTEST_MAIN(CellEditingTest)

@@ -4,10 +4,7 @@
 // when connected and only into the row when not, a refused write, an unreadable row, and the
 // main window disabled while the dialog is open however it closes.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
+#include "WindowFixture.h"
 #include "core/connection/Connection.h"
 #include "gui/MainForm.h"
 #include "gui/UDateTimeEdit.h"
@@ -17,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -26,21 +22,17 @@
 #include <csignal>
 
 using namespace olmar;
-using olmar::sim::SimLink;
 
 namespace {
 
 const QDateTime Start(QDate(2026, 12, 8), QTime(14, 5, 7, 45));
 
-struct Window {
-    Window() : clock(Start), hub(link, clock)
+struct Window : olmartest::WindowFixture {
+    Window()
     {
-        QFile ini(dir.filePath(QStringLiteral("OLMARConfig.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
-        ini.close();
-        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), QStringList{QStringLiteral("-kulbit")},
-                                        dir.path(), [] { return QStringList{QStringLiteral("ttyS0")}; });
+        clock.setNow(Start);
+        writeIni(olmartest::LineIni);
+        open();
         form->resize(900, 700);
         form->show();
     }
@@ -48,7 +40,7 @@ struct Window {
     {
         QTest::mouseClick(form->Button12, Qt::LeftButton);
         QVERIFY(form->Device.FullReadOk);
-        bytesSeen = link.received().size();
+        newBytes();
     }
     // A click on the row's value, then on its ellipsis.
     TFDateTimeEdit *openDialog(int row)
@@ -65,21 +57,7 @@ struct Window {
         QTest::mouseClick(ellipsis, Qt::LeftButton);
         return form->FDateTimeEdit;
     }
-    QByteArray newBytes()
-    {
-        const QByteArray fresh = link.received().mid(bytesSeen);
-        bytesSeen = link.received().size();
-        return fresh;
-    }
     int logLines() const { return form->LogRichEdit->lineCount(); }
-
-    QTemporaryDir dir;
-    olmartest::VirtualClock clock;
-    olmartest::ScriptedDialogs dialogs;
-    SimLink link;
-    olmartest::SimPortHub hub;
-    std::unique_ptr<TForm1> form;
-    qsizetype bytesSeen = 0;
 };
 
 } // namespace

@@ -3,10 +3,7 @@
 // identity fields after a connect, a rename typed into the field, the presets loaded and saved
 // per tab with real clicks, a refused file, and a preset carried into a fresh window.
 
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
+#include "WindowFixture.h"
 #include "core/connection/Connection.h"
 #include "gui/MainForm.h"
 #include "gui/tabs/CorrectorsTab.h"
@@ -27,33 +24,26 @@
 #include <QToolButton>
 
 using namespace olmar;
-using olmar::sim::SimLink;
 
 namespace {
 
-struct Window {
-    explicit Window(const QString &dirPath = {}) : link(SimLink::Kind::Direct), hub(link, clock)
+struct Window : olmartest::WindowFixture {
+    explicit Window(const QString &dirPath = {})
     {
-        path = dirPath.isEmpty() ? dir.path() : dirPath;
-    }
-    void writeIni(const QByteArray &text)
-    {
-        QFile f(QDir(path).filePath(QStringLiteral("OLMARConfig.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        if (!dirPath.isEmpty())
+            path = dirPath;
     }
     TForm1 &open()
     {
-        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), QStringList{QStringLiteral("-kulbit")}, path,
-                                        [] { return QStringList{QStringLiteral("ttyS0")}; });
+        WindowFixture::open();
         form->show();
         return *form;
     }
     // Connects over a direct line; a configuration file already there (another window's) stays.
     TForm1 &connectLine()
     {
-        if (!QFile::exists(QDir(path).filePath(QStringLiteral("OLMARConfig.ini"))))
-            writeIni("[GSMSET]\r\nNumbCom=ttyS0\r\nSpeed=9600\r\nTypeConnect=line\r\n");
+        if (!QFile::exists(iniPath()))
+            writeIni(olmartest::LineIni);
         TForm1 &f = open();
         QTest::mouseClick(f.Button12, Qt::LeftButton);
         return f;
@@ -64,14 +54,6 @@ struct Window {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
         QCOMPARE(form->PageControl1->currentIndex(), index);
     }
-
-    QTemporaryDir dir;
-    QString path;
-    olmartest::VirtualClock clock;
-    olmartest::ScriptedDialogs dialogs;
-    SimLink link;
-    olmartest::SimPortHub hub;
-    std::unique_ptr<TForm1> form;
 };
 
 } // namespace

@@ -3,10 +3,7 @@
 // keep-alive, the two tab writes and the corrector auto-detection, as a user drives them.
 
 #include "InCellChoice.h"
-#include "ScriptedDialogs.h"
-#include "SimLink.h"
-#include "SimPort.h"
-#include "VirtualClock.h"
+#include "WindowFixture.h"
 #include <QGuiApplication>
 #include "core/connection/Connection.h"
 #include "gui/tabs/CorrectorsTab.h"
@@ -36,49 +33,7 @@ using namespace olmar;
 using olmar::sim::SimLink;
 
 namespace {
-struct Window {
-    explicit Window(SimLink::Kind kind = SimLink::Kind::Direct, QStringList ports = {QStringLiteral("ttyS0")})
-        : link(kind), hub(link, clock), ports(std::move(ports))
-    {
-    }
-    void writeIni(const QByteArray &text)
-    {
-        QFile f(dir.filePath(QStringLiteral("OLMARConfig.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    TForm1 &open(QStringList args = {QStringLiteral("-kulbit")})
-    {
-        form = std::make_unique<TForm1>(clock, dialogs, hub.factory(), args, dir.path(),
-                                        [this] { return ports; });
-        return *form;
-    }
-    QStringList newLines()
-    {
-        QStringList lines;
-        for (int i = seen; i < form->LogRichEdit->lineCount(); ++i)
-            lines << form->LogRichEdit->lineText(i).mid(10);
-        seen = form->LogRichEdit->lineCount();
-        return lines;
-    }
-    QStringList requests()
-    {
-        const QStringList all = link.requests();
-        const QStringList fresh = all.mid(requestsSeen);
-        requestsSeen = int(all.size());
-        return fresh;
-    }
-
-    QTemporaryDir dir;
-    olmartest::VirtualClock clock;
-    olmartest::ScriptedDialogs dialogs;
-    SimLink link;
-    olmartest::SimPortHub hub;
-    QStringList ports;
-    std::unique_ptr<TForm1> form;
-    int seen = 1;
-    int requestsSeen = 0;
-};
+using Window = olmartest::WindowFixture;
 } // namespace
 
 class WindowOperationsTest : public QObject {
@@ -159,28 +114,28 @@ private slots:
         w.link.unit().set(QStringLiteral("register"), QStringLiteral("5"));
         TForm1 &f = w.open();
         f.Button12->click();
-        QCOMPARE(w.requests(), QStringList{QStringLiteral("group_info")});
+        QCOMPARE(w.newRequests(), QStringList{QStringLiteral("group_info")});
         QVERIFY(f.Button14->isEnabled());
         QCOMPARE(f.TabSensors->cell(1, 1), QStringLiteral("Тревога"));
         QCOMPARE(f.TabSensors->cell(1, 2), QStringLiteral("Норма"));
         QVERIFY(f.panel4Caption().startsWith(QStringLiteral("OLMAR7 № ")));
 
-        w.newLines();
+        w.newTexts();
         f.Button1->click();
-        QCOMPARE(w.requests(), (QStringList{QStringLiteral("header"), QStringLiteral("ReadArchive4")}));
-        QCOMPARE(w.newLines(), (QStringList{QStringLiteral("Считывание настроек..."),
+        QCOMPARE(w.newRequests(), (QStringList{QStringLiteral("header"), QStringLiteral("ReadArchive4")}));
+        QCOMPARE(w.newTexts(), (QStringList{QStringLiteral("Считывание настроек..."),
                                             QStringLiteral("Считывание настроек завершено")}));
         QVERIFY(f.Button1->isEnabled());
 
         w.link.unit().set(QStringLiteral("register"), QStringLiteral("64"));
         f.Button9->click();
-        QCOMPARE(w.requests().size(), 12);
+        QCOMPARE(w.newRequests().size(), 12);
         QCOMPARE(f.TabSensors->cell(1, 1), QStringLiteral("Норма"));
-        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание состояния датчиков завершено."));
+        QCOMPARE(w.newTexts().last(), QStringLiteral("Считывание состояния датчиков завершено."));
 
         f.Button8->click();
-        QCOMPARE(w.requests().size(), 15);
-        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание параметров соединения с корректорами завершено"));
+        QCOMPARE(w.newRequests().size(), 15);
+        QCOMPARE(w.newTexts().last(), QStringLiteral("Считывание параметров соединения с корректорами завершено"));
         QVERIFY(f.Button8->isEnabled());
         QVERIFY(f.PageControl1->isEnabled());
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -194,9 +149,9 @@ private slots:
         TForm1 &f = w.open();
         f.Button12->click();
         w.link.unit().scriptAnswer(QStringLiteral("register"), "abc\r\nOK\r\n");
-        w.newLines();
+        w.newTexts();
         f.Button9->click();
-        QCOMPARE(w.newLines().last(), QStringLiteral("Считывание состояния датчиков завершено."));
+        QCOMPARE(w.newTexts().last(), QStringLiteral("Считывание состояния датчиков завершено."));
         QCOMPARE(w.dialogs.shown.size(), size_t(1));
         QCOMPARE(w.dialogs.shown[0].kind, QStringLiteral("error"));
         QVERIFY(f.Button9->isEnabled());
@@ -213,7 +168,7 @@ private slots:
         QMetaObject::invokeMethod(&f, [&f] { f.close(); }, Qt::QueuedConnection);
         f.Button9->click();
         QVERIFY(f.isVisible()); // the read went on to its end
-        QCOMPARE(w.requests().size(), 13);
+        QCOMPARE(w.newRequests().size(), 13);
         QCoreApplication::processEvents(); // the window is closed again once the read ended
         QVERIFY(!f.isVisible());
         QVERIFY(w.link.received().endsWith("sample\r\nexit\r\n"));
@@ -229,17 +184,17 @@ private slots:
         TForm1 &f = w.open();
         f.show();
         f.Button12->click();
-        w.newLines();
+        w.newTexts();
         QMetaObject::invokeMethod(&f, [&f] { f.stopBySignal(SIGTERM); }, Qt::QueuedConnection);
         f.Button9->click();
         QVERIFY(f.isVisible()); // the read went on to its end
-        QCOMPARE(w.requests().size(), 13);
+        QCOMPARE(w.newRequests().size(), 13);
         QCoreApplication::processEvents();
         QVERIFY(!f.isVisible());
         QVERIFY(f.stoppingBySignal());
         QVERIFY(w.link.received().endsWith("sample\r\nexit\r\n"));
         QVERIFY(w.hub.portsOpen == 0);
-        const QStringList lines = w.newLines();
+        const QStringList lines = w.newTexts();
         const int stopped = int(lines.indexOf(QStringLiteral("Программа остановлена сигналом SIGTERM")));
         QVERIFY2(stopped >= 0, qPrintable(lines.join('\n')));
         QCOMPARE(f.LogRichEdit->lineColor(f.LogRichEdit->lineCount() - int(lines.size()) + stopped), clRed);
@@ -288,10 +243,10 @@ private slots:
         QVERIFY(f.Button9->isEnabled());
         QVERIFY(f.Button16->isEnabled()); // auto-detection is offered on a modem connection
         QVERIFY(!f.Button15->isEnabled());
-        QCOMPARE(w.requests().last(), QStringLiteral("group_info"));
+        QCOMPARE(w.newRequests().last(), QStringLiteral("group_info"));
 
         f.Timer1Timer(); // the tick the timer gives every 10 s
-        QCOMPARE(w.requests(), QStringList{QStringLiteral("date")});
+        QCOMPARE(w.newRequests(), QStringList{QStringLiteral("date")});
         QVERIFY(f.Timer1->isActive());
 
         f.Button14->click();
@@ -328,10 +283,10 @@ private slots:
         f.findChild<QPushButton *>(button)->click();
         QCOMPARE(w.dialogs.shown.back().kind, QStringLiteral("error"));
         QVERIFY(w.dialogs.shown.back().text.contains(QStringLiteral("function failed")));
-        w.newLines();
+        w.newTexts();
 
         f.Button14->click();
-        QCOMPARE(w.newLines(), (QStringList{QStringLiteral("Завершение соединения..."),
+        QCOMPARE(w.newTexts(), (QStringList{QStringLiteral("Завершение соединения..."),
                                              QStringLiteral("Ошибка открытия порта!")}));
         QVERIFY(f.Button12->isEnabled());
         QVERIFY(!f.Button14->isEnabled());
@@ -354,10 +309,10 @@ private slots:
         f.Button12->click();
         QVERIFY(f.connection().modemConnected);
         w.link.vanish();
-        w.newLines();
+        w.newTexts();
         for (int tick = 0; tick < 3; ++tick) {
             f.Timer1Timer();
-            QCOMPARE(w.newLines(), QStringList{QStringLiteral("Ошибка открытия порта!")});
+            QCOMPARE(w.newTexts(), QStringList{QStringLiteral("Ошибка открытия порта!")});
             QVERIFY(f.Timer1->isActive()); // the next tick comes and reports it again
             QCOMPARE(f.Timer1->timerType(), Qt::PreciseTimer);
             QVERIFY(f.Timer1->remainingTime() > 9000); // counted from the end of the tick
@@ -399,7 +354,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f));
         QTest::mouseClick(f.Button12, Qt::LeftButton);
         QVERIFY(f.connection().modemConnected);
-        w.requests();
+        w.newRequests();
 
         // The sensors tab: a reaction chosen from its list, the threshold typed anew.
         f.PageControl1->setCurrentWidget(f.TabSensors);
@@ -408,10 +363,10 @@ private slots:
         incell::choose(f.TabSensors->ComboBox3, incell::Way::ClickItem, 2, f.TabSensors->Edit5);
         QTest::keyClick(f.TabSensors->Edit5, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(f.TabSensors->Edit5, QStringLiteral("3,4"));
-        w.newLines();
+        w.newTexts();
         QTest::mouseClick(f.Button10, Qt::LeftButton);
-        QCOMPARE(w.requests(), (QStringList{"Mask2=2", "BATTERY", "LowAlarmWarning=3.4"}));
-        QCOMPARE(w.newLines().last(), QStringLiteral("Перезапись параметров датчиков завершена."));
+        QCOMPARE(w.newRequests(), (QStringList{"Mask2=2", "BATTERY", "LowAlarmWarning=3.4"}));
+        QCOMPARE(w.newTexts().last(), QStringLiteral("Перезапись параметров датчиков завершена."));
         QVERIFY(!f.TabSensors->isBlue(3, 2));
         QVERIFY(f.Button10->isEnabled());
 
@@ -422,17 +377,17 @@ private slots:
         incell::choose(f.TabCorrectors->ComboBox5, incell::Way::Return, 1, f.TabCorrectors->Button8);
         QVERIFY(f.TabCorrectors->isBlue(4, 1));
         QTest::mouseClick(f.Button11, Qt::LeftButton);
-        QCOMPARE(w.requests(), QStringList{QStringLiteral("BrInt1=19200")});
+        QCOMPARE(w.newRequests(), QStringList{QStringLiteral("BrInt1=19200")});
         QVERIFY(!f.TabCorrectors->isBlue(4, 1));
 
         w.link.unit().setDetectionResult({"[START]", "X10: TC215, s/n 777, ver 3.1", "X15: ---", ""});
         QTest::mouseClick(f.Button16, Qt::LeftButton);
-        QCOMPARE(w.requests(), QStringList{QStringLiteral("CORRECTOR_DETECT")});
+        QCOMPARE(w.newRequests(), QStringList{QStringLiteral("CORRECTOR_DETECT")});
         QCOMPARE(f.TabCorrectors->cell(1, 1), QStringLiteral("TC215"));
         QCOMPARE(f.TabCorrectors->cell(2, 1), QStringLiteral("777"));
         QVERIFY(f.TabCorrectors->isBlue(2, 1)); // the next write sends the detected number
         QCOMPARE(f.TabCorrectors->cell(1, 2), QStringLiteral("-----"));
-        QCOMPARE(w.newLines().last(), QStringLiteral("Корректоры определены."));
+        QCOMPARE(w.newTexts().last(), QStringLiteral("Корректоры определены."));
         QVERIFY(f.Timer1->isActive());
         QVERIFY(f.Button16->isEnabled());
         QVERIFY(w.dialogs.shown.empty());
