@@ -258,6 +258,27 @@ void CellEditingTest::halfFilledValueSaysWhyAndIsNotWritten()
             || qAbs(hint->geometry().bottom() - editor->geometry().top()) <= 2);
     QCOMPARE(f.TabSettings->value(row), before);
 
+    // Moving to another cell of the list, by a click or by the keys, keeps the editor, its
+    // text and the hint as well.
+    const QString typed = editor->text();
+    clickCell(f.VLESetting, 3, 1);
+    QCOMPARE(openEditor(f.VLESetting), editor);
+    QCOMPARE(editor->text(), typed);
+    QVERIFY(visibleHint(f.VLESetting));
+    QTest::keyClick(editor, Qt::Key_Backspace); // the focus is back in the editor: typing goes on
+    QVERIFY(!visibleHint(f.VLESetting));
+    QTest::keyClicks(editor, digits.right(1));
+    QTest::mouseDClick(f.VLESetting->viewport(), Qt::LeftButton, {}, cellCentre(f.VLESetting, 3, 1));
+    QCOMPARE(openEditor(f.VLESetting), editor);
+    QVERIFY(visibleHint(f.VLESetting));
+    for (const auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+        QTest::keyClick(editor, key);
+        QCOMPARE(openEditor(f.VLESetting), editor);
+        QCOMPARE(f.VLESetting->currentRow(), row);
+    }
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(f.TabSettings->value(row), before);
+
     // "Записать" meanwhile names the value that was not taken, in red, and does not send it.
     w.newLines();
     w.writeSettings();
