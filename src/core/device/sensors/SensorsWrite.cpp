@@ -24,14 +24,14 @@ void logRewrite(Connection &c, int n, const QString &what, const QString &old, c
                     clBlue);
 }
 
-// One "key=value" write; on success the blue line, when there is one. A value the line
-// cannot carry is not sent and logs the failure line.
-Connection::Exchange writeValue(Connection &c, const QString &key, const QString &value, const QString &success,
-                                const QString &failure)
+// One "key=value" write of the value called `name`; on success the blue line, when there is
+// one. A value the line cannot carry is not sent and logs its refusal.
+Connection::Exchange writeValue(Connection &c, const QString &key, const QString &name, const QString &value,
+                                const QString &success, const QString &failure)
 {
     const CheckedText request = writeRequest(key, value);
     if (!request.ok) {
-        c.log()._Outlog(failure, clRed);
+        c.log()._Outlog(unsendableRowMessage(name), clRed);
         return {};
     }
     const auto answer = c.exchange(request.text, TimeOut, failure);
@@ -71,7 +71,7 @@ bool writeAlarmLevels(Connection &c, SensorsValues &tab)
         c.log()._Outlog(mask.message, clRed);
         return true;
     }
-    const auto answer = writeValue(c, QStringLiteral("ESTATSENS"), QString::number(mask.value), QString(),
+    const auto answer = writeValue(c, QStringLiteral("ESTATSENS"), QStringLiteral("Состояния тревог датчиков"), QString::number(mask.value), QString(),
                                    QStringLiteral("Ошибка изменения состояний датчиков!"));
     if (!answer.ok)
         return !answer.carrierLost;
@@ -96,6 +96,7 @@ bool writeReactions(Connection &c, SensorsValues &tab)
             return QStringLiteral("Не удалось перезаписать реакцию на срабатывание датчика") + QString::number(n)
                    + QLatin1Char('!');
         },
+        [](int n) { return QStringLiteral("Датчик") + QString::number(n) + QStringLiteral(", реакция на срабатывание"); },
         [&c, &tab](int n, const QString &) {
             logRewrite(c, n, QStringLiteral("реакция на срабатывание"), tab.SensorReactionRead[size_t(n)],
                        tab.cell(ReactionColumn, n));
@@ -134,7 +135,7 @@ bool writeThreshold(Connection &c, SensorsValues &tab)
     case Threshold::Send:
         break;
     }
-    return !writeValue(c, QStringLiteral("LowAlarmWarning"), threshold.text,
+    return !writeValue(c, QStringLiteral("LowAlarmWarning"), QStringLiteral("Пороговое напряжение батареи"), threshold.text,
                        QStringLiteral("Пороговое напряжение батареи перезаписано!"),
                        QStringLiteral("Не удалось записать пороговое напряжение батареи!"))
                 .carrierLost;
@@ -152,7 +153,8 @@ bool writeThresholdReaction(Connection &c, SensorsValues &tab)
         c.log()._Outlog(index.message, clRed);
         return true;
     }
-    return !writeValue(c, QStringLiteral("LowAlarmEvent"), index.text,
+    return !writeValue(c, QStringLiteral("LowAlarmEvent"),
+                       QStringLiteral("Реакция на достижение порогового напряжения"), index.text,
                        QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
                        QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"))
                 .carrierLost;
@@ -171,7 +173,7 @@ bool writePeriod(Connection &c, SensorsValues &tab)
     }
     if (period.outcome != Period::Send)
         return true;
-    return !writeValue(c, QStringLiteral("sample"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
+    return !writeValue(c, QStringLiteral("sample"), QStringLiteral("Период опроса датчиков"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
                        QStringLiteral("Не удалось перезаписать период опроса датчиков!"))
                 .carrierLost;
 }
