@@ -279,15 +279,22 @@ void CellEditingTest::halfFilledValueSaysWhyAndIsNotWritten()
     QCOMPARE(editor->text(), typed);
     QCOMPARE(f.TabSettings->value(row), before);
 
-    // "Записать" meanwhile names the value that was not taken, in red, and does not send it.
+    // "Записать" answered "Нет" writes nothing and says nothing of the value.
     w.newLines();
+    w.dialogs.answers.push_back(false);
+    QTest::mouseClick(f.Button2, Qt::LeftButton);
+    QCOMPARE(w.newLines().size(), 0);
+
+    // Answered "Да", the write names the value that was not taken, in red after its start
+    // line, and does not send it.
     w.writeSettings();
     const auto lines = w.newLines();
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first().first,
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0).first, QStringLiteral("Запись настроек..."));
+    QCOMPARE(lines.at(1).first,
              QStringLiteral("Значение [") + cellText(f.VLESetting, 0, row)
                  + QStringLiteral("] не записано: заполнены не все позиции!"));
-    QCOMPARE(lines.first().second, clRed);
+    QCOMPARE(lines.at(1).second, clRed);
     QVERIFY(!w.sent().contains(key.toLatin1()));
 
     // Typing hides the hint; Escape gives the old value back.
@@ -318,10 +325,11 @@ void CellEditingTest::halfFilledCorrectorDateIsNamedByTheWrite()
     w.newLines();
     QTest::mouseClick(f.Button11, Qt::LeftButton);
     const auto lines = w.newLines();
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first().first,
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0).first, QStringLiteral("Перезапись параметров опроса корректоров..."));
+    QCOMPARE(lines.at(1).first,
              QStringLiteral("Значение [X15, Нач. дата считывания] не записано: заполнены не все позиции!"));
-    QCOMPARE(lines.first().second, clRed);
+    QCOMPARE(lines.at(1).second, clRed);
     QVERIFY(!w.sent().contains("ReadArchive2="));
 }
 

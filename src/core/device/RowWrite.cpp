@@ -17,6 +17,11 @@ QString unsendableRowMessage(const QString &rowName)
            + QStringLiteral("] не перезаписано! Значение содержит символ, который прибор не принимает");
 }
 
+QString untakenEditMessage(const QString &rowName)
+{
+    return QStringLiteral("Значение [") + rowName + QStringLiteral("] не записано: заполнены не все позиции!");
+}
+
 ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
 {
     ColumnWriteResult result;

@@ -23,6 +23,11 @@ CheckedText writeRequest(const QString &key, const QString &value);
 // itself stays out of the line, as it may hold a line break.
 QString unsendableRowMessage(const QString &rowName);
 
+// Red line a write logs after its start line for a value the user left half-filled in the
+// table's editor, which the write therefore does not send: "Значение [" + row name + "] не
+// записано: заполнены не все позиции!".
+QString untakenEditMessage(const QString &rowName);
+
 // One column of a table, rows 1 to `rows`. The request of row n is key + n + "=" + value.
 struct ColumnWrite {
     QString key;

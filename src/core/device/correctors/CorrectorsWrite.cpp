@@ -85,6 +85,8 @@ void WriteKorrector(Connection &c, CorrectorsValues &tab)
         return;
     }
     c.log()._Outlog(QStringLiteral("Перезапись параметров опроса корректоров..."), clGreen);
+    if (!tab.untakenEdit.isEmpty())
+        c.log()._Outlog(untakenEditMessage(tab.untakenEdit), clRed);
     for (const Pass &pass : Passes)
         if (!writePass(c, tab, pass))
             return;
