@@ -218,9 +218,6 @@ private:
     PresetTab activePresetTab() const;
     // Runs an operation button's operation through the runner, showing any error.
     void runOperation(const OperationButton &operation);
-    // Logs in red the value an open cell editor holds but cannot give to the write that the
-    // operation starts (a half-filled mask).
-    void logUntakenEdit(OperationId id);
     // Logs in red a port named in the configuration file that is not in the port list.
     void logMissingPort(const QString &stored, const QStringList &ports);
     // The operation a button starts; none for a button whose operation is not built.

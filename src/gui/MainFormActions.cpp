@@ -63,7 +63,12 @@ void TForm1::makeOperationTable()
     Connection &c = *connection_;
     operations_ = {
         {Button1, OperationId::ReadParamConnect, [this, &c] { ReadParamConnect(c, Device); }},
-        {Button2, OperationId::WriteParamConnect, [this, &c] { WriteParamConnect(c, Device.settings); }},
+        {Button2, OperationId::WriteParamConnect,
+         [this, &c] {
+             // The write names a value the list's editor holds half-filled when it starts.
+             Device.settings.untakenEdit = TabSettings->untakenEditName();
+             WriteParamConnect(c, Device.settings);
+         }},
         {Button9, OperationId::ReadSensors, [this, &c] { ReadSensors(c, Device.sensors); }},
         {Button8, OperationId::ReadKorrector, [this, &c] { ReadKorrector(c, Device.correctors); }},
         {Button3, OperationId::ReadSerialNumb, [this, &c] { ReadSerialNumb(c, Device); }},
@@ -74,14 +79,17 @@ void TForm1::makeOperationTable()
         {Button7, OperationId::ClearArchive, [&c] { ClearArchive(c); }},
         {Button15, OperationId::ParamModem, [&c] { ParamModem(c); }},
         {Button10, OperationId::WriteSensors, [this, &c] { WriteSensors(c, Device.sensors); }},
-        {Button11, OperationId::WriteKorrector, [this, &c] { WriteKorrector(c, Device.correctors); }},
+        {Button11, OperationId::WriteKorrector,
+         [this, &c] {
+             Device.correctors.untakenEdit = TabCorrectors->untakenEditName();
+             WriteKorrector(c, Device.correctors);
+         }},
         {Button16, OperationId::AutoDetect, [this, &c] { AutoDetect(c, Device.correctors); }},
     };
 }
 
 void TForm1::runOperation(const OperationButton &operation)
 {
-    logUntakenEdit(operation.id);
     connection_->guarded([&] { connection_->ExecuteReadOrWrite(operation.id, operation.run); });
 }
 
@@ -135,19 +143,6 @@ void TForm1::ButtonSaveParamsClick()
 {
     ButtonOff off(ButtonSaveParams);
     connection_->guarded([this] { savePresets(IniFile(iniPath()), activePresetTab(), Device, dialogs_); });
-}
-
-void TForm1::logUntakenEdit(OperationId id)
-{
-    QString name;
-    if (id == OperationId::WriteParamConnect)
-        name = TabSettings->untakenEditName();
-    else if (id == OperationId::WriteKorrector)
-        name = TabCorrectors->untakenEditName();
-    if (!name.isEmpty())
-        log_._Outlog(QStringLiteral("Значение [") + name
-                         + QStringLiteral("] не записано: заполнены не все позиции!"),
-                     clRed);
 }
 
 bool TForm1::hasUnwrittenEdits() const

@@ -520,6 +520,8 @@ void IniTest::linkFollowedOnlyToOwnRegularFile_data()
     QTest::newRow("folder") << "real" << "folder" << "не на обычный файл";
     QTest::newRow("device") << "/dev/null" << "device" << "не на обычный файл";
     QTest::newRow("nothing") << "real/missing.ini" << "missing" << "несуществующий файл";
+    QTest::newRow("another user's link") << "real/config.ini" << "other's link" << "сделанная другим пользователем";
+    QTest::newRow("as root, a file of root") << "real/config.ini" << "root" << "от имени администратора (root)";
 }
 
 void IniTest::linkFollowedOnlyToOwnRegularFile()
@@ -527,8 +529,10 @@ void IniTest::linkFollowedOnlyToOwnRegularFile()
     QFETCH(QString, target);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    if (kind == QLatin1String("chowned other") && !runningAsRoot())
-        QSKIP("only root can give a file to another user; the injected owner covers the rest");
+    const bool rootOnly = kind == QLatin1String("chowned other") || kind == QLatin1String("other's link")
+        || kind == QLatin1String("root");
+    if (rootOnly && !runningAsRoot())
+        QSKIP("only root can give a file to another user or run as root; the injected owner covers the rest");
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("real")));
     const QString targetPath = QDir(m_dir.path()).filePath(target);
     const QByteArray content = "root:x:0:0:root:/root:/bin/sh\n";
@@ -541,7 +545,12 @@ void IniTest::linkFollowedOnlyToOwnRegularFile()
     FaultyFileSystem fs;
     if (kind == QLatin1String("injected other"))
         fs.user = fs.user + 1;
-    const IniFile ini(m_path, fs);
+    if (kind == QLatin1String("own"))
+        QVERIFY(runAsPlainUser(fs, {targetPath, m_path}));
+    if (kind == QLatin1String("other's link"))
+        QVERIFY(runAsPlainUser(fs, {targetPath})); // the link stays root's
+    // As root for real, the system's own file system: the link leads to a file of root.
+    const IniFile ini(m_path, kind == QLatin1String("root") ? FileSystem::system() : fs);
     if (reason.isEmpty()) {
         ini.writeString(QStringLiteral("GSMSET"), QStringLiteral("Phone"), QStringLiteral("1"));
         QVERIFY(QFileInfo(m_path).isSymLink()); // the link stays and leads to the new file

@@ -197,18 +197,21 @@ private slots:
     // user running the program; never created at the end of a link.
     void logLinkFollowedOnlyToOwnRegularFile_data()
     {
-        QTest::addColumn<bool>("ownFile");
+        QTest::addColumn<QString>("user");   // "plain" (the test's own user, never root), "other", "root"
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<QString>("reason"); // empty when the line is written
-        QTest::newRow("own file") << true << true << "";
-        QTest::newRow("another user's file") << false << true << "другого пользователя";
-        QTest::newRow("nothing") << true << false << "несуществующий файл";
+        QTest::newRow("own file") << "plain" << true << "";
+        QTest::newRow("another user's file") << "other" << true << "другого пользователя";
+        QTest::newRow("nothing") << "plain" << false << "несуществующий файл";
+        QTest::newRow("as root, a file of root") << "root" << true << "от имени администратора (root)";
     }
     void logLinkFollowedOnlyToOwnRegularFile()
     {
-        QFETCH(bool, ownFile);
+        QFETCH(QString, user);
         QFETCH(bool, targetExists);
         QFETCH(QString, reason);
+        if (user == QLatin1String("root") && ::geteuid() != 0)
+            QSKIP("runs only as root");
         VirtualClock clock;
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("passwd"));
@@ -218,10 +221,13 @@ private slots:
             f.write("root:x:0:0\n");
         }
         FaultyFileSystem fs;
-        if (!ownFile)
+        if (user == QLatin1String("other"))
             fs.user += 1;
-        EventLog log(clock, dir.path(), fs);
+        // As root for real, the system's own file system: the link leads to a file of root.
+        EventLog log(clock, dir.path(), user == QLatin1String("root") ? FileSystem::system() : fs);
         QVERIFY(QFile::link(target, log.logFilePath()));
+        if (user == QLatin1String("plain"))
+            QVERIFY(runAsPlainUser(fs, {target, log.logFilePath()}));
         log._Outlog(QStringLiteral("line"), clBlue);
 
         QFile f(target);

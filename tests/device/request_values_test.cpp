@@ -82,6 +82,34 @@ private slots:
         QVERIFY(request.message.isEmpty());
     }
 
+    // A column write whose row holds a value the line cannot carry: that row is refused by
+    // its name, as a refused value and not as a request the unit left unanswered, and the
+    // next row still goes out.
+    void columnRowTheLineCannotCarryIsRefusedByName()
+    {
+        Fixture f;
+        QStringList taken;
+        const ColumnWrite column{
+            QStringLiteral("Mask"),
+            2,
+            2,
+            [](int) { return true; },
+            [](int n) { return CheckedText::accepted(n == 1 ? QStringLiteral("1\nERASEARCH") : QStringLiteral("2")); },
+            [](int n) { return QStringLiteral("Не удалось перезаписать строку ") + QString::number(n); },
+            [](int n) { return QStringLiteral("Датчик") + QString::number(n); },
+            [&taken](int n, const QString &sent) { taken << QString::number(n) + QLatin1Char('=') + sent; },
+        };
+        const ColumnWriteResult result = writeChangedRows(f.connection, column);
+        QVERIFY(result.changed);
+        QVERIFY(!result.carrierLost);
+        QCOMPARE(f.newBytes(), QByteArray("Mask2=2\r\n"));
+        QCOMPARE(taken, QStringList{QStringLiteral("2=2")});
+        QCOMPARE(f.newLines().first(),
+                 (std::pair{QStringLiteral("Значение [Датчик1] не перезаписано! Значение содержит символ, который "
+                                           "прибор не принимает"),
+                            clRed}));
+    }
+
     // A preset file holding "x", U+010A and "ERASEARCH" as the APN password, loaded and
     // written: the password is refused, the archive stays, the other rows are written.
     void presetWithLineFeedLookAlike()

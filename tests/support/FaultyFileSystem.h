@@ -5,8 +5,12 @@
 
 #include "core/config/FileWrites.h"
 
+#include <QFile>
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace olmartest {
@@ -66,5 +70,21 @@ private:
         return -1;
     }
 };
+
+// Root never writes through a link. A test of a link that is followed therefore runs as an
+// ordinary user: as root, `paths` (links themselves, not what they lead to) are given to
+// that user and `fs` pretends to be it (a path not there is passed over); run by an
+// ordinary user, nothing changes.
+inline bool runAsPlainUser(FaultyFileSystem &fs, std::initializer_list<QString> paths)
+{
+    if (::geteuid() != 0)
+        return true;
+    constexpr unsigned nobody = 65534;
+    for (const QString &path : paths)
+        if (::lchown(QFile::encodeName(path).constData(), nobody, nobody) != 0 && errno != ENOENT)
+            return false;
+    fs.user = nobody;
+    return true;
+}
 
 } // namespace olmartest

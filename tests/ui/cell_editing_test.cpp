@@ -219,15 +219,43 @@ void CellEditingTest::halfFilledValueSaysWhyAndIsNotWritten()
             || qAbs(hint->geometry().bottom() - editor->geometry().top()) <= 2);
     QCOMPARE(f.TabSettings->value(row), before);
 
-    // "Записать" meanwhile names the value that was not taken, in red, and does not send it.
+    // Moving to another cell of the list, by a click or by the keys, keeps the editor, its
+    // text and the hint as well.
+    const QString typed = editor->text();
+    clickCell(f.VLESetting, 3, 1);
+    QCOMPARE(openEditor(f.VLESetting), editor);
+    QCOMPARE(editor->text(), typed);
+    QVERIFY(visibleHint(f.VLESetting));
+    QTest::keyClick(editor, Qt::Key_Backspace); // the focus is back in the editor: typing goes on
+    QVERIFY(!visibleHint(f.VLESetting));
+    QTest::keyClicks(editor, digits.right(1));
+    QTest::mouseDClick(f.VLESetting->viewport(), Qt::LeftButton, {}, cellCentre(f.VLESetting, 3, 1));
+    QCOMPARE(openEditor(f.VLESetting), editor);
+    QVERIFY(visibleHint(f.VLESetting));
+    for (const auto key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+        QTest::keyClick(editor, key);
+        QCOMPARE(openEditor(f.VLESetting), editor);
+        QCOMPARE(f.VLESetting->currentRow(), row);
+    }
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(f.TabSettings->value(row), before);
+
+    // "Записать" answered "Нет" writes nothing and says nothing of the value.
     w.newLines();
+    w.dialogs.answers.push_back(false);
+    QTest::mouseClick(f.Button2, Qt::LeftButton);
+    QCOMPARE(w.newLines().size(), 0);
+
+    // Answered "Да", the write names the value that was not taken, in red after its start
+    // line, and does not send it.
     w.writeSettings();
     const auto lines = w.newLines();
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first().first,
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0).first, QStringLiteral("Запись настроек..."));
+    QCOMPARE(lines.at(1).first,
              QStringLiteral("Значение [") + cellText(f.VLESetting, 0, row)
                  + QStringLiteral("] не записано: заполнены не все позиции!"));
-    QCOMPARE(lines.first().second, clRed);
+    QCOMPARE(lines.at(1).second, clRed);
     QVERIFY(!w.newBytes().contains(key.toLatin1()));
 
     // Typing hides the hint; Escape gives the old value back.
@@ -258,10 +286,11 @@ void CellEditingTest::halfFilledCorrectorDateIsNamedByTheWrite()
     w.newLines();
     QTest::mouseClick(f.Button11, Qt::LeftButton);
     const auto lines = w.newLines();
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first().first,
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0).first, QStringLiteral("Перезапись параметров опроса корректоров..."));
+    QCOMPARE(lines.at(1).first,
              QStringLiteral("Значение [X15, Нач. дата считывания] не записано: заполнены не все позиции!"));
-    QCOMPARE(lines.first().second, clRed);
+    QCOMPARE(lines.at(1).second, clRed);
     QVERIFY(!w.newBytes().contains("ReadArchive2="));
 }
 

@@ -49,13 +49,18 @@ QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 [[noreturn]] void refuseWithErrno() { throw FileRefused(systemReason(errno)); }
 
-// Whether a file found by following a link may be written: a regular file of the current user.
+// Whether a file found by following a link may be written: a regular file of the current user,
+// and never for root. Every file of the system belongs to root, so for root "the user's own
+// file" would take in /etc/passwd and the like: a link planted for root is never followed.
 void checkLinkTarget(const QString &target, const struct stat &st, const FileSystem &fs)
 {
     if (!S_ISREG(st.st_mode))
         throw FileRefused(QStringLiteral("это ссылка на %1, а не на обычный файл").arg(shown(target)));
     if (unsigned(st.st_uid) != fs.currentUser())
         throw FileRefused(QStringLiteral("это ссылка на файл %1 другого пользователя").arg(shown(target)));
+    if (fs.currentUser() == 0)
+        throw FileRefused(QStringLiteral("это ссылка на %1: от имени администратора (root) запись через ссылку не выполняется")
+                              .arg(shown(target)));
 }
 
 void writeAll(FileSystem &fs, int fd, const QByteArray &data)
@@ -155,6 +160,10 @@ QString writeTarget(const QString &path, const FileSystem &fs)
         if (::stat(QFile::encodeName(target).constData(), &ts) != 0)
             refuseWithErrno();
         checkLinkTarget(target, ts, fs);
+        // Only the user's own link is followed, as the system's protection of links in shared
+        // folders has it: a link someone else put there may lead anywhere.
+        if (unsigned(st.st_uid) != fs.currentUser())
+            throw FileRefused(QStringLiteral("это ссылка на %1, сделанная другим пользователем").arg(shown(target)));
         return target;
     }
     if (!S_ISREG(st.st_mode))

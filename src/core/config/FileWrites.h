@@ -22,7 +22,8 @@ public:
     virtual int sync(int fd);
     virtual int close(int fd);
     virtual int rename(const QByteArray &from, const QByteArray &to);
-    // The user the program runs as: a link is followed only to a file of this user.
+    // The user the program runs as: a link is followed only when it and its file are this
+    // user's, and never for root (0).
     virtual unsigned currentUser() const;
 
     static FileSystem &system();
@@ -39,9 +40,10 @@ public:
 QString systemReason(int error);
 
 // The file a write to `path` lands in: `path` itself when it is a regular file or does not
-// exist yet, or the file a symbolic link at `path` leads to when that is a regular file owned
-// by the current user. Anything else (a folder, a device, a link to another user's file or
-// to nothing) raises FileRefused.
+// exist yet, or the file a symbolic link at `path` leads to when the link and that regular
+// file are both owned by the current user and that user is not root. Anything else (a
+// folder, a device, another user's link, a link to another user's file or to nothing, any
+// link for root) raises FileRefused.
 QString writeTarget(const QString &path, const FileSystem &fs = FileSystem::system());
 
 // An advisory lock (flock) on the file `lockPath`, held by a program while it reads, changes

@@ -39,8 +39,9 @@
 // - Each write rereads the file while it holds a lock beside it ("<file>.lock"), so that
 //   two programs writing at once both keep their keys. A lock that stays taken for
 //   lockTimeoutMs is an error.
-// - A symbolic link is followed only to a regular file of the user running the program;
-//   a link to anything else, and a path that is no regular file, is refused.
+// - A symbolic link is followed only when the link and the regular file it leads to are
+//   both the user's own, and never when the program runs as root; any other link, and a
+//   path that is no regular file, is refused.
 // - A refused write raises EIniWriteError with the reason. So does a file that exists but
 //   cannot be read, which would otherwise be replaced by a file holding only the new key.
 

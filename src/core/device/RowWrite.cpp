@@ -11,6 +11,17 @@ CheckedText writeRequest(const QString &key, const QString &value)
     return CheckedText::accepted(key + QLatin1Char('=') + value + QStringLiteral("\r\n"));
 }
 
+QString unsendableRowMessage(const QString &rowName)
+{
+    return QStringLiteral("Значение [") + rowName
+           + QStringLiteral("] не перезаписано! Значение содержит символ, который прибор не принимает");
+}
+
+QString untakenEditMessage(const QString &rowName)
+{
+    return QStringLiteral("Значение [") + rowName + QStringLiteral("] не записано: заполнены не все позиции!");
+}
+
 ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
 {
     ColumnWriteResult result;
@@ -26,7 +37,7 @@ ColumnWriteResult writeChangedRows(Connection &c, const ColumnWrite &column)
         }
         const CheckedText request = writeRequest(column.key + QString::number(n), value.text);
         if (!request.ok) {
-            c.log()._Outlog(column.failure(n), clRed);
+            c.log()._Outlog(unsendableRowMessage(column.name(n)), clRed);
             continue;
         }
         const auto answer = c.exchange(request.text, column.time_otv, column.failure(n));

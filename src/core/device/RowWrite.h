@@ -18,6 +18,16 @@ class Connection;
 // shows the refusal line of its row and sends nothing for it.
 CheckedText writeRequest(const QString &key, const QString &value);
 
+// Red line for a value the line cannot carry, naming its row: "Значение [" + row name +
+// "] не перезаписано! Значение содержит символ, который прибор не принимает". The value
+// itself stays out of the line, as it may hold a line break.
+QString unsendableRowMessage(const QString &rowName);
+
+// Red line a write logs after its start line for a value the user left half-filled in the
+// table's editor, which the write therefore does not send: "Значение [" + row name + "] не
+// записано: заполнены не все позиции!".
+QString untakenEditMessage(const QString &rowName);
+
 // One column of a table, rows 1 to `rows`. The request of row n is key + n + "=" + value.
 struct ColumnWrite {
     QString key;
@@ -26,6 +36,7 @@ struct ColumnWrite {
     std::function<bool(int row)> changed;         // the cell differs from its read copy
     std::function<CheckedText(int row)> value;    // what to send, or why the cell is refused
     std::function<QString(int row)> failure;      // red line of a failed request
+    std::function<QString(int row)> name;         // the row's name in the line of a refused value
     std::function<void(int row, const QString &sent)> accepted; // blue line and read copy
 };
 
@@ -35,8 +46,8 @@ struct ColumnWriteResult {
 };
 
 // Goes through the rows in order. A refused cell logs its reason in red and sends nothing (a
-// value the line cannot carry logs the row's failure line); a
-// failed request logs its red line and runs the carrier check; a lost carrier ends the pass.
+// value the line cannot carry logs unsendableRowMessage with the row's name); a failed
+// request logs its red line and runs the carrier check; a lost carrier ends the pass.
 ColumnWriteResult writeChangedRows(Connection &connection, const ColumnWrite &column);
 
 } // namespace olmar

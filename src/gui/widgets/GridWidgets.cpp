@@ -210,6 +210,83 @@ void showEditHint(QLineEdit *edit, const QString &text)
     QObject::connect(edit, &QObject::destroyed, hint, &QWidget::hide, Qt::UniqueConnection);
 }
 
+// Keeps an open editor that holds a half-filled value open while the user tries to move to
+// another cell of its table. The table would take the editor's value on the way (which a
+// half-filled value is not) and close the editor, and the value would vanish without a word.
+// A press on another cell, the drag and release after it, and the keys that move between
+// cells show the hint instead, and the editor keeps the focus. It lives as long as its editor.
+class HalfFilledEditGuard : public QObject {
+public:
+    explicit HalfFilledEditGuard(QLineEdit *edit) : QObject(edit), edit_(edit)
+    {
+        if (QWidget *viewport = edit->parentWidget()) {
+            viewport->installEventFilter(this);
+            if (QWidget *view = viewport->parentWidget())
+                view->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        const bool onViewport = object == edit_->parentWidget();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!onViewport || !holdsHalfFilledValue())
+                return false;
+            pressHeld_ = true;
+            hold();
+            return true;
+        case QEvent::MouseMove:
+            return onViewport && pressHeld_;
+        case QEvent::MouseButtonRelease:
+            if (!onViewport || !pressHeld_)
+                return false;
+            pressHeld_ = false;
+            return true;
+        case QEvent::KeyPress:
+            // Keys the editor leaves to the table reach the table itself.
+            if (onViewport || !movesBetweenCells(static_cast<QKeyEvent *>(event)->key()) || !holdsHalfFilledValue())
+                return false;
+            hold();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool holdsHalfFilledValue() const
+    {
+        return edit_->isVisible() && !edit_->isReadOnly() && !maskTakesValue(edit_);
+    }
+    void hold()
+    {
+        showEditHint(edit_, LineEditCellDelegate::IncompleteValueHint);
+        edit_->setFocus(Qt::OtherFocusReason);
+    }
+    static bool movesBetweenCells(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QLineEdit *edit_;
+    bool pressHeld_ = false;
+};
+
 // Sends a Tab or Shift+Tab to the table, which moves the focus to the control after or before it.
 void leaveTable(QWidget *view, bool forward)
 {
@@ -336,6 +413,7 @@ QLineEdit *LineEditCellDelegate::newLineEditor(QWidget *parent, const QString &e
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     applyEditMask(edit, editMask);
+    new HalfFilledEditGuard(edit);
     return edit;
 }
 

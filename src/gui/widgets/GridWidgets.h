@@ -106,7 +106,8 @@ private:
 // number starting with "+") is edited without it, so every character stays.
 // A value is taken by Return, Tab and by leaving the editor, also when it was emptied. A
 // half-filled masked value is not taken: the editor stays open and the hint next to it says
-// why; Escape gives the old value back. Tab and Shift+Tab take the value and leave the table.
+// why, also when the user clicks another cell of the table or moves there with the keys;
+// Escape gives the old value back. Tab and Shift+Tab take the value and leave the table.
 // Editors of other kinds are left to the subclass.
 class LineEditCellDelegate : public MarkedCellDelegate {
     Q_OBJECT

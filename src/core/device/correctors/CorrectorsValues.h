@@ -26,6 +26,10 @@ struct CorrectorsValues : ValueCells<3, 5> {
     static constexpr int SpeedColumn = 4;
     static constexpr int DateColumn = 5;
 
+    // The name of the cell whose editor holds a half-filled value while a write runs (empty
+    // for none); the write names it after its start line.
+    QString untakenEdit;
+
 
     // As-read copies (index 1 to 3 = connector; index 0 unused).
     std::array<QString, ConnectorCount + 1> CorrectorSNRead;

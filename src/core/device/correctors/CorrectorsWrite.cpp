@@ -22,6 +22,7 @@ struct Pass {
     QString failureBefore;  // failureBefore + name + failureAfter
     QString failureAfter;
     QString unchanged;
+    QString what; // the column in a row's name: name + ", " + what
     // What the read copy takes when the unit accepted: the value sent or the cell text.
     bool copyTakesSentValue;
 };
@@ -29,13 +30,14 @@ struct Pass {
 const Pass Passes[] = {
     {CorrectorsValues::SerialColumn, "SN_CORRECTOR", 3, correctorSerialToSend, QStringLiteral(",] серийный номер: "),
      QStringLiteral("Не удалось перезаписать серийный номер корректора ["), QStringLiteral("]!"),
-     QStringLiteral("Серийные номера корректоров пользователем не изменены"), true},
+     QStringLiteral("Серийные номера корректоров пользователем не изменены"), QStringLiteral("серийный номер"), true},
     {CorrectorsValues::SpeedColumn, "BrInt", 3, correctorSpeedToSend, QStringLiteral(", скорость]: "),
      QStringLiteral("Не удалось перезаписать скорость опроса корректора ["), QStringLiteral("]!"),
-     QStringLiteral("Скорости опроса корректоров пользователем не изменены"), false},
+     QStringLiteral("Скорости опроса корректоров пользователем не изменены"), QStringLiteral("скорость"), false},
     {CorrectorsValues::DateColumn, "ReadArchive", 2, correctorDateToSend, QStringLiteral(", нач. дата считывания]: "),
      QString(), QStringLiteral(": Не удалось перезаписать начальную дату считывания архива!"),
-     QStringLiteral("Начальные даты считывания архивов пользователем не изменены"), false},
+     QStringLiteral("Начальные даты считывания архивов пользователем не изменены"),
+     QStringLiteral("нач. дата считывания"), false},
 };
 
 QString &readCopy(CorrectorsValues &tab, int column, int n)
@@ -56,6 +58,7 @@ bool writePass(Connection &c, CorrectorsValues &tab, const Pass &pass)
         [&](int n) { return tab.isChanged(pass.column, n); },
         [&](int n) { return pass.check(name(n), tab.cell(pass.column, n)); },
         [&](int n) { return pass.failureBefore + name(n) + pass.failureAfter; },
+        [&](int n) { return name(n) + QStringLiteral(", ") + pass.what; },
         [&](int n, const QString &sent) {
             QString &copy = readCopy(tab, pass.column, n);
             c.log()._Outlog(QStringLiteral("Перезапись [") + name(n) + pass.acceptedBefore + copy
@@ -82,6 +85,8 @@ void WriteKorrector(Connection &c, CorrectorsValues &tab)
         return;
     }
     c.log()._Outlog(QStringLiteral("Перезапись параметров опроса корректоров..."), clGreen);
+    if (!tab.untakenEdit.isEmpty())
+        c.log()._Outlog(untakenEditMessage(tab.untakenEdit), clRed);
     for (const Pass &pass : Passes)
         if (!writePass(c, tab, pass))
             return;

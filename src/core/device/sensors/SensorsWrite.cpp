@@ -24,14 +24,14 @@ void logRewrite(Connection &c, int n, const QString &what, const QString &old, c
                     clBlue);
 }
 
-// One "key=value" write; on success the blue line, when there is one. A value the line
-// cannot carry is not sent and logs the failure line.
-Connection::Exchange writeValue(Connection &c, const QString &key, const QString &value, const QString &success,
-                                const QString &failure)
+// One "key=value" write of the value called `name`; on success the blue line, when there is
+// one. A value the line cannot carry is not sent and logs its refusal.
+Connection::Exchange writeValue(Connection &c, const QString &key, const QString &name, const QString &value,
+                                const QString &success, const QString &failure)
 {
     const CheckedText request = writeRequest(key, value);
     if (!request.ok) {
-        c.log()._Outlog(failure, clRed);
+        c.log()._Outlog(unsendableRowMessage(name), clRed);
         return {};
     }
     const auto answer = c.exchange(request.text, TimeOut, failure);
@@ -42,10 +42,10 @@ Connection::Exchange writeValue(Connection &c, const QString &key, const QString
 
 // writeValue of a threshold value or the period, keeping in `taken` what the unit confirmed;
 // false when the carrier was lost.
-bool writeTaken(Connection &c, const QString &key, const QString &value, const QString &success,
+bool writeTaken(Connection &c, const QString &key, const QString &name, const QString &value, const QString &success,
                 const QString &failure, std::optional<QString> &taken, const QString &confirmed)
 {
-    const auto answer = writeValue(c, key, value, success, failure);
+    const auto answer = writeValue(c, key, name, value, success, failure);
     if (answer.ok)
         taken = confirmed;
     return !answer.carrierLost;
@@ -82,7 +82,7 @@ bool writeAlarmLevels(Connection &c, SensorsValues &tab)
         c.log()._Outlog(mask.message, clRed);
         return true;
     }
-    const auto answer = writeValue(c, QStringLiteral("ESTATSENS"), QString::number(mask.value), QString(),
+    const auto answer = writeValue(c, QStringLiteral("ESTATSENS"), QStringLiteral("Состояния тревог датчиков"), QString::number(mask.value), QString(),
                                    QStringLiteral("Ошибка изменения состояний датчиков!"));
     if (!answer.ok)
         return !answer.carrierLost;
@@ -107,6 +107,7 @@ bool writeReactions(Connection &c, SensorsValues &tab)
             return QStringLiteral("Не удалось перезаписать реакцию на срабатывание датчика") + QString::number(n)
                    + QLatin1Char('!');
         },
+        [](int n) { return QStringLiteral("Датчик") + QString::number(n) + QStringLiteral(", реакция на срабатывание"); },
         [&c, &tab](int n, const QString &) {
             logRewrite(c, n, QStringLiteral("реакция на срабатывание"), tab.SensorReactionRead[size_t(n)],
                        tab.cell(ReactionColumn, n));
@@ -145,7 +146,7 @@ bool writeThreshold(Connection &c, SensorsValues &tab)
     case Threshold::Send:
         break;
     }
-    return writeTaken(c, QStringLiteral("LowAlarmWarning"), threshold.text,
+    return writeTaken(c, QStringLiteral("LowAlarmWarning"), QStringLiteral("Пороговое напряжение батареи"), threshold.text,
                       QStringLiteral("Пороговое напряжение батареи перезаписано!"),
                       QStringLiteral("Не удалось записать пороговое напряжение батареи!"), tab.LowAlarmWarningTaken,
                       threshold.text);
@@ -163,7 +164,8 @@ bool writeThresholdReaction(Connection &c, SensorsValues &tab)
         c.log()._Outlog(index.message, clRed);
         return true;
     }
-    return writeTaken(c, QStringLiteral("LowAlarmEvent"), index.text,
+    return writeTaken(c, QStringLiteral("LowAlarmEvent"), QStringLiteral("Реакция на достижение порогового напряжения"),
+                      index.text,
                       QStringLiteral("Реакция на достижение порогового напряжения перезаписана!"),
                       QStringLiteral("Не удалось перезаписать реакцию на достижение порогового напряжения!"),
                       tab.LowAlarmEventTaken, tab.thresholdReactionText());
@@ -182,7 +184,7 @@ bool writePeriod(Connection &c, SensorsValues &tab)
     }
     if (period.outcome != Period::Send)
         return true;
-    return writeTaken(c, QStringLiteral("sample"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
+    return writeTaken(c, QStringLiteral("sample"), QStringLiteral("Период опроса датчиков"), period.text, QStringLiteral("Период опроса датчиков перезаписан!"),
                       QStringLiteral("Не удалось перезаписать период опроса датчиков!"), tab.SampleTaken, period.text);
 }
 

@@ -1,5 +1,6 @@
 #include "core/device/settings/SettingsChecks.h"
 
+#include "core/device/RowWrite.h"
 #include "core/device/SettingsKeys.h"
 #include "core/values/ValueChecks.h"
 
@@ -104,8 +105,7 @@ bool windowsOverlap(const WindowGroup &windows)
 
 QString unsendableValueMessage(int row)
 {
-    return QStringLiteral("Значение [") + SettingRowCaptions.at(row)
-           + QStringLiteral("] не перезаписано! Значение содержит символ, который прибор не принимает");
+    return unsendableRowMessage(SettingRowCaptions.at(row));
 }
 
 QString rowNotWrittenMessage(int row)

@@ -19,6 +19,9 @@ struct SettingsValues {
     std::array<QString, SettingReadCopyCount> SettingsReadCopy;
     QString ArchiveStartReadCopy;
     ChangeNotifier changed;
+    // The name of the row whose editor holds a half-filled value while a write runs (empty for
+    // none); the write names it after its start line.
+    QString untakenEdit;
 
     QString value(int row) const;
     // Stores the value in its display form (normalisedValue).

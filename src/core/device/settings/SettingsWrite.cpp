@@ -168,6 +168,8 @@ void WriteParamConnect(Connection &c, SettingsValues &tab)
         return;
     OperationFrame frame(c);
     c.log()._Outlog(QStringLiteral("Запись настроек..."), clGreen);
+    if (!tab.untakenEdit.isEmpty())
+        c.log()._Outlog(untakenEditMessage(tab.untakenEdit), clRed);
     SettingsWriter writer(c, tab);
     if (!c.portIsOpen())
         c.log()._Outlog(QStringLiteral("COM-порт закрыт!"), clRed);
