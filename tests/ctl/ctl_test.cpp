@@ -258,6 +258,10 @@ private slots:
             {"bad JSON", "{\"format\": 1,\n  \"settings\": {\"GSMlen\": 5,}\n}", 2, "line 2, column", false},
             {"nine-digit phone", "{\"settings\": {\"mobile1\": \"890012345\"}}", 5,
              "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", true},
+            // The line cannot carry a Cyrillic letter: the window's write would refuse that row
+            // and send the others.
+            {"unsendable password", "{\"format\": 1, \"settings\": {\"GSMlen\": \"50\", \"FTPpass\": \"пароль\"}}", 5,
+             "settings.FTPpass: Значение [", true},
             {"overlapping windows", "{\"settings\": {\"GPRSstart\": \"08:30:00\", \"GSMlen\": \"45\"}}", 5,
              "GPRS и GSM окна не должны пересекаться!", true},
         };

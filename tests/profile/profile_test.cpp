@@ -173,6 +173,36 @@ private slots:
         QCOMPARE(unknown[0].line(), QStringLiteral("sensors.LowAlarmEvent: Передать СМС -> СМС"));
     }
 
+    // A write reshapes some values before it sends them; the unit then reports the sent
+    // form. The profile's form is no change, so diff settles and a write verifies.
+    void reshapedValuesAreNoChange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name with blanks") << "identity.DEVNAME" << " OLMAR7 ";
+        QTest::newRow("corrector serial") << "correctors.SN_CORRECTOR1" << "12345678 ";
+        QTest::newRow("corrector date unpadded") << "correctors.ReadArchive1" << "1.2.2020 10:00:00";
+        QTest::newRow("corrector date, short time") << "correctors.ReadArchive3" << "01.02.2020 10:00";
+        QTest::newRow("archive start unpadded") << "settings.ReadArchive4" << "1.2.2020 10:00:00";
+        QTest::newRow("window start short") << "settings.GSMstart" << "8:00";
+        QTest::newRow("window start no seconds") << "settings.GPRSstart" << "12:00";
+    }
+
+    void reshapedValuesAreNoChange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const DeviceValues unit = unitFixture();
+        Profile profile;
+        QCOMPARE(applyOverrides(profile, {{name, text}}), QString());
+        QVERIFY(profileChanges(profile, unit).empty());
+        QCOMPARE(notVerified(profile, unit), QStringList());
+        // Another value in the same form is still a change.
+        Profile other;
+        QCOMPARE(applyOverrides(other, {{name, QLatin1Char('2') + text}}), QString());
+        QCOMPARE(notVerified(other, unit), QStringList{name});
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -183,6 +213,8 @@ private slots:
         // GPRS 08:30 for 30 min overlaps the unit's GSM window 08:00 for 60 min.
         QTest::newRow("windows overlap the unit's") << QByteArray(R"({"settings": {"GPRSstart": "08:30:00"}})")
                                                     << QStringList{"settings.GPRSstart: GPRS и GSM окна не должны пересекаться!"};
+        QTest::newRow("unsendable text") << QByteArray(R"({"settings": {"GSMlen": "50", "FTPpass": "пароль", "GPRSapn": "a–b"}})")
+                                         << QStringList{"settings.GPRSapn: Значение [", "settings.FTPpass: Значение ["};
         QTest::newRow("window too long") << QByteArray(R"({"settings": {"GSMlen": "1441"}})") << QStringList{"settings.GSMlen:"};
         QTest::newRow("bad archive date") << QByteArray(R"({"settings": {"ReadArchive4": "32.01.2020 10:00:00"}})")
                                           << QStringList{"settings.ReadArchive4: Неправильная дата"};

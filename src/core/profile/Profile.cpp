@@ -1,6 +1,7 @@
 #include "core/profile/Profile.h"
 
 #include "core/device/IdentityChecks.h"
+#include "core/device/RowWrite.h"
 #include "core/device/correctors/CorrectorsChecks.h"
 #include "core/device/correctors/CorrectorsRead.h"
 #include "core/device/sensors/SensorsChecks.h"
@@ -399,14 +400,38 @@ QString ProfileChange::line() const
 
 namespace {
 
+int keyNumber(const QString &key, const QString &stem);
+
+// The text a write sends for a value its check accepts; the value itself otherwise.
+QString sentOr(const CheckedText &checked, const QString &text) { return checked.ok ? checked.text : text; }
+
 // The value as the unit takes it, where the tabs show one value in several ways: a phone
 // number with or without its dashes, a threshold with a decimal comma or point, a period
-// with leading zeros.
+// with leading zeros, and the values a write reshapes before it sends them (a name or
+// serial number trimmed, dates and times with their fields zero-padded).
 QString comparable(int field, const QString &text)
 {
     const ProfileField &f = profileFields()[size_t(field)];
     if (f.section == ProfileSection::Settings && f.key.startsWith(QLatin1String("mobile")))
         return QString(text).remove(QLatin1Char('-'));
+    if (f.section == ProfileSection::Settings
+        && (f.key == QLatin1String("GSMstart") || f.key == QLatin1String("GPRSstart"))) {
+        // The unit reports a window's start with its seconds whatever form it was sent in.
+        QTime time;
+        return TryStrToTimeChecked(text, time) ? unitDateTimeText(QDate(2000, 1, 1), time).mid(11) : text;
+    }
+    if (f.section == ProfileSection::Settings && f.key == QLatin1String("ReadArchive4"))
+        return sentOr(archiveStartToSend(text), text);
+    if (f.section == ProfileSection::Correctors) {
+        if (const int n = keyNumber(f.key, QStringLiteral("SN_CORRECTOR")))
+            return sentOr(correctorSerialToSend(ConnectorNames.at(n), text), text);
+        if (const int n = keyNumber(f.key, QStringLiteral("ReadArchive")))
+            return sentOr(correctorDateToSend(ConnectorNames.at(n), archiveDateCellText(text)), text);
+    }
+    if (f.section == ProfileSection::Identity && f.key == QLatin1String("DEVNAME"))
+        return sentOr(deviceNameToSend(text), text);
+    if (f.section == ProfileSection::Identity && f.key == QLatin1String("DEVSERIAL"))
+        return sentOr(deviceSerialToSend(text), text);
     if (f.section == ProfileSection::Sensors && f.key == QLatin1String("LowAlarmWarning")) {
         double value = 0;
         return TryStrToFracChecked(text, value) ? generalNumberText(value) : text;
@@ -488,6 +513,9 @@ std::optional<QString> singleValueRefusal(const ProfileField &f, const QString &
             // The list refuses a bad date part without a word; say what it was.
             return start.message.isEmpty() ? readRowDateTime(value).message : start.message;
         }
+        // The other rows go out as they are: the request must carry every character.
+        if (!writeRequest(key, value).ok)
+            return unsendableValueMessage(row);
         return std::nullopt;
     }
     case ProfileSection::Sensors: {
