@@ -386,10 +386,32 @@ QStringList changeNames(const std::vector<ProfileChange> &changes)
     return names;
 }
 
+// The refused values in red and the write's outcome: nothing was sent.
+WriteResult refusedWrite(UnitSession &session, const std::vector<ProfileRefusal> &refusals)
+{
+    WriteResult r;
+    QStringList lines;
+    for (const ProfileRefusal &refusal : refusals) {
+        session.log()._Outlog(refusal.line(), clRed);
+        lines << refusal.line();
+    }
+    session.terminal().error(QStringLiteral("nothing was sent: %1 value(s) refused").arg(refusals.size()));
+    r.status = ExitRefused;
+    std::set<int> fields;
+    for (const ProfileRefusal &refusal : refusals)
+        fields.insert(refusal.field);
+    r.refused = int(fields.size());
+    r.reason = lines.join(QStringLiteral("; "));
+    return r;
+}
+
 WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, bool yes)
 {
     WriteResult r;
     TerminalLog &terminal = session.terminal();
+    // What is refused whatever the unit holds stops the write before the port is opened.
+    if (const auto refusals = profileValueRefusals(profile); !refusals.empty())
+        return refusedWrite(session, refusals);
     if (const ExitStatus status = session.connect(); status != ExitOk) {
         r.status = status;
         r.reason = status == ExitPortNotOpened ? QStringLiteral("the port cannot be opened")
@@ -397,22 +419,8 @@ WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, 
         return r;
     }
     const std::vector<ProfileChange> changes = profileChanges(profile, session.device);
-    const std::vector<ProfileRefusal> refusals = profileRefusals(changes, session.device);
-    if (!refusals.empty()) {
-        QStringList lines;
-        for (const ProfileRefusal &refusal : refusals) {
-            session.log()._Outlog(refusal.line(), clRed);
-            lines << refusal.line();
-        }
-        terminal.error(QStringLiteral("nothing was sent: %1 value(s) refused").arg(refusals.size()));
-        r.status = ExitRefused;
-        std::set<int> fields;
-        for (const ProfileRefusal &refusal : refusals)
-            fields.insert(refusal.field);
-        r.refused = int(fields.size());
-        r.reason = lines.join(QStringLiteral("; "));
-        return r;
-    }
+    if (const auto refusals = profileRefusals(changes, session.device); !refusals.empty())
+        return refusedWrite(session, refusals);
     if (changes.empty()) {
         terminal.note(QStringLiteral("the unit holds the profile already: nothing to write"));
         return r;
@@ -650,6 +658,14 @@ std::optional<QByteArray> unitProfile(const QByteArray &json, const QList<std::p
         pairs.append({key, text});
     if (const QString problem = applyOverrides(parse.profile, pairs); !problem.isEmpty()) {
         *error = problem;
+        return std::nullopt;
+    }
+    // A value refused whatever the unit holds is refused before any unit is called.
+    if (const auto refusals = profileValueRefusals(parse.profile); !refusals.empty()) {
+        QStringList lines;
+        for (const ProfileRefusal &refusal : refusals)
+            lines << refusal.line();
+        *error = lines.join(QStringLiteral("; "));
         return std::nullopt;
     }
     return profileToJson(parse.profile);

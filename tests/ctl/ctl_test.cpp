@@ -250,18 +250,19 @@ private slots:
             QByteArray profile;
             int status;
             const char *message;
-            bool connects; // checked against the unit's values, after the connect's read
+            bool connects; // checked against the unit's values, after the connect's read; else
+                           // refused before the port is opened
         };
         const Case cases[] = {
             {"unknown key", "{\"format\": 1, \"settings\": {\"GSMlength\": \"5\"}}", 2, "unknown key \"settings.GSMlength\"",
              false},
             {"bad JSON", "{\"format\": 1,\n  \"settings\": {\"GSMlen\": 5,}\n}", 2, "line 2, column", false},
             {"nine-digit phone", "{\"settings\": {\"mobile1\": \"890012345\"}}", 5,
-             "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", true},
+             "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", false},
             // The line cannot carry a Cyrillic letter: the window's write would refuse that row
             // and send the others.
             {"unsendable password", "{\"format\": 1, \"settings\": {\"GSMlen\": \"50\", \"FTPpass\": \"пароль\"}}", 5,
-             "settings.FTPpass: Значение [", true},
+             "settings.FTPpass: Значение [", false},
             {"overlapping windows", "{\"settings\": {\"GPRSstart\": \"08:30:00\", \"GSMlen\": \"45\"}}", 5,
              "GPRS и GSM окна не должны пересекаться!", true},
         };
@@ -277,7 +278,7 @@ private slots:
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
             const QByteArray sent = unit.received().mid(before);
             QVERIFY2(!sent.contains('='), c.name);
-            QCOMPARE(sent.startsWith("group_info\r\n"), c.connects);
+            QVERIFY2(c.connects ? sent.startsWith("group_info\r\n") : sent.isEmpty(), c.name);
             const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
             QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);

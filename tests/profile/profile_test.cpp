@@ -203,6 +203,27 @@ private slots:
         QCOMPARE(notVerified(other, unit), QStringList{name});
     }
 
+    // The checks that need none of the unit's values, run before a unit is connected.
+    void refusedWhateverTheUnitHolds()
+    {
+        const Profile bad = profileOf(R"({"settings": {"mobile1": "890012345", "FTPpass": "пароль", "GSMstart": "25:00",
+            "GPRSlen": "1441", "ReadArchive4": "32.01.2020 10:00:00"},
+            "sensors": {"sample": "60", "LowAlarmWarning": "3,3,3"},
+            "correctors": {"SN_CORRECTOR1": "12a", "ReadArchive2": "yesterday"}, "identity": {"DEVSERIAL": "12 34"}})");
+        QStringList names;
+        for (const ProfileRefusal &refusal : profileValueRefusals(bad))
+            names << profileFields()[size_t(refusal.field)].name();
+        QCOMPARE(names, QStringList({"settings.FTPpass", "settings.GSMstart", "settings.GPRSlen", "settings.mobile1",
+                                     "settings.ReadArchive4", "sensors.LowAlarmWarning", "sensors.sample",
+                                     "correctors.SN_CORRECTOR1", "correctors.ReadArchive2", "identity.DEVSERIAL"}));
+        // Sound values pass, and so do empty ones a unit may report; overlapping windows and
+        // the alarm mask need the unit's values.
+        const Profile unitForms = profileFromDevice(unitFixture(), QString());
+        QCOMPARE(int(profileValueRefusals(unitForms).size()), 0);
+        QCOMPARE(int(profileValueRefusals(profileOf(R"({"settings": {"GPRSstart": "08:30:00"},
+            "correctors": {"SN_CORRECTOR3": ""}, "sensors": {"Mask2": ""}})")).size()), 0);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("json");

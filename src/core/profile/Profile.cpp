@@ -554,6 +554,23 @@ std::optional<QString> singleValueRefusal(const ProfileField &f, const QString &
     return std::nullopt;
 }
 
+// A window row's own check (a start that is no time, a length that is no number of minutes
+// up to a day), with the other rows of the group in a form that passes.
+std::optional<QString> windowRowRefusal(const ProfileField &f, const QString &value)
+{
+    const int row = int(DeviceKeys.indexOf(f.key));
+    if (f.section != ProfileSection::Settings || row < 6 || row > 9)
+        return std::nullopt;
+    QString rows[10] = {};
+    rows[6] = rows[8] = QStringLiteral("00:00:00");
+    rows[7] = rows[9] = QStringLiteral("0");
+    rows[row] = value;
+    const WindowGroup windows = checkWindowGroup(rows[6], rows[7], rows[8], rows[9]);
+    if (windows.check == WindowCheck::Passed)
+        return std::nullopt;
+    return windows.message;
+}
+
 // The GSM and GPRS windows (rows 6 to 9) are checked and written as one group.
 void windowRefusals(const std::vector<ProfileChange> &changes, const DeviceValues &unit,
                     std::vector<ProfileRefusal> &refusals)
@@ -617,6 +634,27 @@ std::vector<ProfileRefusal> profileRefusals(const std::vector<ProfileChange> &ch
             refusals.push_back({c.field, *message});
     windowRefusals(changes, unit, refusals);
     alarmRefusals(changes, unit, refusals);
+    return refusals;
+}
+
+std::vector<ProfileRefusal> profileValueRefusals(const Profile &profile)
+{
+    // A unit whose read copies are empty: the threshold and period checks then judge the
+    // value alone.
+    const DeviceValues none;
+    std::vector<ProfileRefusal> refusals;
+    for (const auto &[field, text] : profile.values) {
+        if (!validField(field) || accessors()[size_t(field)].field.readOnly || text.isEmpty())
+            continue;
+        const ProfileField &f = profileFields()[size_t(field)];
+        const QString value = normalisedProfileValue(field, text);
+        if (const auto message = singleValueRefusal(f, value, none)) {
+            refusals.push_back({field, *message});
+            continue;
+        }
+        if (const auto message = windowRowRefusal(f, value))
+            refusals.push_back({field, *message});
+    }
     return refusals;
 }
 
