@@ -88,6 +88,24 @@ QString validatorPython()
     return QString();
 }
 
+// Validates a profile against the shipped schema with the standard validator.
+void validateAgainstSchema(const QString &profile)
+{
+    const QString python = validatorPython();
+    if (python.isEmpty()) {
+        qWarning("python3-jsonschema is missing: the profile is not validated against the schema");
+        return;
+    }
+    const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+                                    "json.load(open(sys.argv[2])))"),
+                     profile, schema});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().right(600).constData());
+}
+
 } // namespace
 
 class CtlTest : public QObject {
@@ -177,18 +195,7 @@ private slots:
         QVERIFY(read.contains("    \"$schema\": \"file:///"));
         QVERIFY(read.contains("        \"GSMlen\": \"60\",\n"));
 
-        if (const QString python = validatorPython(); !python.isEmpty()) {
-            const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
-            const int valid = QProcess::execute(
-                python,
-                {QStringLiteral("-c"),
-                 QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
-                                "json.load(open(sys.argv[2])))"),
-                 first, schema});
-            QCOMPARE(valid, 0);
-        } else {
-            qWarning("python3-jsonschema is missing: the profile is not validated against the schema");
-        }
+        validateAgainstSchema(first);
 
         // Three values of three sections.
         QByteArray edited = read;
@@ -284,6 +291,27 @@ private slots:
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
             QVERIFY(!outcome.value(QStringLiteral("reason")).toString().isEmpty());
         }
+    }
+
+    // A unit may hold values the window would not write (a number in another form, a reaction
+    // code or speed the configurator does not know, a serial number with a letter): the
+    // profile read from it still validates.
+    void profileOfAnOddUnitValidates()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--set"), QStringLiteral("mobile1=+79161234567"), QStringLiteral("--set"),
+                         QStringLiteral("LowAlarmEvent=7"), QStringLiteral("--set"), QStringLiteral("Mask1=7"),
+                         QStringLiteral("--set"), QStringLiteral("BrInt1=4800"), QStringLiteral("--set"),
+                         QStringLiteral("SN_CORRECTOR1=12A")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("odd.json");
+        const Run r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("-o"), profile} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QByteArray json = readFile(profile);
+        for (const char *line : {"\"mobile1\": \"+79161234567\"", "\"LowAlarmEvent\": \"\"", "\"BrInt1\": \"4800\"",
+                                 "\"SN_CORRECTOR1\": \"12A\""})
+            QVERIFY2(json.contains(line), line);
+        validateAgainstSchema(profile);
     }
 
     void dryRunAndNoTerminalSendNothing()
