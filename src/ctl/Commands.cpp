@@ -45,7 +45,8 @@ const QString ExitStatusHelp = QStringLiteral(
     "Exit status:\n"
     "  0    done (diff: the unit holds the profile)\n"
     "  1    diff: the unit differs from the profile\n"
-    "  2    bad command line, or a profile that cannot be read\n"
+    "  2    bad command line, or a profile that cannot be read (apply: also a unit's\n"
+    "       value the checks refuse)\n"
     "  3    the port cannot be opened\n"
     "  4    the unit does not answer, or the line or the call dropped\n"
     "  5    values refused (by the checks or by the unit) or not verified\n"
@@ -724,7 +725,8 @@ int applyCommand(const QStringList &args)
     request.childArgs << QStringLiteral("--speed") << QString::number(speed);
     if (parser.isSet(QStringLiteral("log")))
         request.childArgs << QStringLiteral("--log") << parser.value(QStringLiteral("log"));
-    if (parser.isSet(QStringLiteral("quiet")))
+    request.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (request.quiet)
         request.childArgs << QStringLiteral("--quiet");
 
     StopSignals &stops = StopSignals::install();
