@@ -101,6 +101,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("malformed, with its place") << QByteArray("{\n  \"format\": 1,\n  \"settings\": {\"GSMlen\" \"5\"}\n}")
                                                    << "malformed JSON at line 3, column 26";
+        // The JSON reader would keep the last of two entries in silence.
+        QTest::newRow("key given twice") << QByteArray("{\"settings\": {\"GSMlen\": \"5\",\n  \"GSMlen\": \"6\"}}")
+                                         << "\"settings.GSMlen\" is given twice, again at line 2, column 3";
+        QTest::newRow("key given twice, once escaped")
+            << QByteArray("{\"identity\": {\"DEVNAME\": \"a\", \"\\u0044EVNAME\": \"b\"}}")
+            << "\"identity.DEVNAME\" is given twice, again at line 1, column 31";
+        QTest::newRow("section given twice") << QByteArray("{\"sensors\": {}, \"format\": 1, \"sensors\": {}}")
+                                             << "\"sensors\" is given twice, again at line 1, column 30";
         QTest::newRow("not an object") << QByteArray("[1]") << "a profile must be a JSON object";
         QTest::newRow("unknown section") << QByteArray("{\"setings\": {}}") << "unknown key \"setings\"";
         QTest::newRow("unknown key") << QByteArray("{\"settings\": {\"GSMlength\": \"5\"}}")

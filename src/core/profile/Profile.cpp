@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <functional>
 
@@ -175,6 +176,61 @@ QString position(const QByteArray &json, int offset)
     const int lineStart = int(before.lastIndexOf('\n')) + 1;
     const int column = int(QString::fromUtf8(before.mid(lineStart)).size()) + 1;
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// The text of a JSON string literal (quotes included).
+QString decodedString(const QByteArray &literal)
+{
+    return QJsonDocument::fromJson('[' + literal + ']').array().at(0).toString();
+}
+
+// A key given twice in one object: the JSON reader would keep the last one in silence, and a
+// value the user meant could be lost. Runs over well-formed JSON; the error names the key and
+// where its second entry is.
+QString duplicateKeyError(const QByteArray &json)
+{
+    struct Frame {
+        bool object = false;
+        QString name; // "settings", or "" for the top and for arrays' items
+        QSet<QString> keys;
+        bool expectKey = false;
+        QString lastKey;
+    };
+    QList<Frame> stack;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            Frame frame;
+            frame.object = c == '{';
+            frame.expectKey = frame.object;
+            if (!stack.isEmpty() && stack.last().object)
+                frame.name = (stack.last().name.isEmpty() ? QString() : stack.last().name + QLatin1Char('.'))
+                             + stack.last().lastKey;
+            stack.append(frame);
+        } else if (c == '}' || c == ']') {
+            if (!stack.isEmpty())
+                stack.removeLast();
+        } else if (c == ',') {
+            if (!stack.isEmpty() && stack.last().object)
+                stack.last().expectKey = true;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (!stack.isEmpty() && stack.last().expectKey) {
+                Frame &frame = stack.last();
+                const QString key = decodedString(json.mid(i, end - i + 1));
+                if (frame.keys.contains(key))
+                    return QStringLiteral("\"%1\" is given twice, again at %2")
+                        .arg(frame.name.isEmpty() ? key : frame.name + QLatin1Char('.') + key, position(json, int(i)));
+                frame.keys.insert(key);
+                frame.lastKey = key;
+                frame.expectKey = false;
+            }
+            i = end;
+        }
+    }
+    return QString();
 }
 
 std::optional<ProfileSection> sectionFromName(const QString &name)
@@ -343,6 +399,8 @@ ProfileParse parseProfile(const QByteArray &json)
                         .arg(position(json, parseError.offset), parseError.errorString()));
     if (!document.isObject())
         return fail(QStringLiteral("a profile must be a JSON object"));
+    if (const QString duplicate = duplicateKeyError(json); !duplicate.isEmpty())
+        return fail(duplicate);
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it) {
         const QString key = it.key();
