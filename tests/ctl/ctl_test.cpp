@@ -333,6 +333,25 @@ private slots:
         QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
     }
 
+    // Values the write reshapes before sending (a name trimmed, a date or time zero-padded)
+    // verify, and diff settles afterwards.
+    void reshapedValuesVerify()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMstart\": \"7:00\", \"ReadArchive4\": \"5.3.2021 7:05:00\"},"
+                           " \"correctors\": {\"ReadArchive1\": \"5.3.2021 7:05:00\"}, \"identity\": {\"DEVNAME\": \"Unit7 \"}}");
+        Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes")} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QByteArray sent = unit.received();
+        QVERIFY(sent.contains("DEVNAME=Unit7\r\n"));
+        QVERIFY(sent.contains("ReadArchive1=05.03.2021 07:05:00\r\n"));
+        r = ctl(QStringList{QStringLiteral("diff"), profile} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
+    }
+
     void valueTheUnitRefusesIsNamed()
     {
         Unit unit;
