@@ -45,7 +45,8 @@ const QString ExitStatusHelp = QStringLiteral(
     "Exit status:\n"
     "  0    done (diff: the unit holds the profile)\n"
     "  1    diff: the unit differs from the profile\n"
-    "  2    bad command line, or a profile that cannot be read\n"
+    "  2    bad command line, or a profile that cannot be read (apply: also a unit's\n"
+    "       value the checks refuse)\n"
     "  3    the port cannot be opened\n"
     "  4    the unit does not answer, or the line or the call dropped\n"
     "  5    values refused (by the checks or by the unit) or not verified\n"
@@ -416,32 +417,40 @@ QString namesOrNone(const QStringList &names)
     return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
 }
 
+// The refused values in red and the write's outcome: nothing was sent.
+WriteResult refusedWrite(UnitSession &session, const std::vector<ProfileRefusal> &refusals)
+{
+    WriteResult r;
+    QStringList lines;
+    for (const ProfileRefusal &refusal : refusals) {
+        session.log()._Outlog(refusal.line(), clRed);
+        lines << refusal.line();
+    }
+    session.terminal().error(QStringLiteral("nothing was sent: %1 value(s) refused").arg(refusals.size()));
+    r.status = ExitRefused;
+    std::set<int> fields;
+    for (const ProfileRefusal &refusal : refusals)
+        fields.insert(refusal.field);
+    r.refused = int(fields.size());
+    r.reason = lines.join(QStringLiteral("; "));
+    return r;
+}
+
 WriteResult runWrite(UnitSession &session, const Profile &profile, bool dryRun, bool yes)
 {
     WriteResult r;
     TerminalLog &terminal = session.terminal();
+    // What is refused whatever the unit holds stops the write before the port is opened.
+    if (const auto refusals = profileValueRefusals(profile); !refusals.empty())
+        return refusedWrite(session, refusals);
     if (const ExitStatus status = session.connect(); status != ExitOk) {
         r.status = status;
         r.reason = connectFailure(session, status);
         return r;
     }
     const std::vector<ProfileChange> changes = profileChanges(profile, session.device);
-    const std::vector<ProfileRefusal> refusals = profileRefusals(changes, session.device);
-    if (!refusals.empty()) {
-        QStringList lines;
-        for (const ProfileRefusal &refusal : refusals) {
-            session.log()._Outlog(refusal.line(), clRed);
-            lines << refusal.line();
-        }
-        terminal.error(QStringLiteral("nothing was sent: %1 value(s) refused").arg(refusals.size()));
-        r.status = ExitRefused;
-        std::set<int> fields;
-        for (const ProfileRefusal &refusal : refusals)
-            fields.insert(refusal.field);
-        r.refused = int(fields.size());
-        r.reason = lines.join(QStringLiteral("; "));
-        return r;
-    }
+    if (const auto refusals = profileRefusals(changes, session.device); !refusals.empty())
+        return refusedWrite(session, refusals);
     if (changes.empty()) {
         terminal.note(QStringLiteral("the unit holds the profile already: nothing to write"));
         return r;
@@ -678,6 +687,14 @@ std::optional<QByteArray> unitProfile(const QByteArray &json, const QList<std::p
         *error = problem;
         return std::nullopt;
     }
+    // A value refused whatever the unit holds is refused before any unit is called.
+    if (const auto refusals = profileValueRefusals(parse.profile); !refusals.empty()) {
+        QStringList lines;
+        for (const ProfileRefusal &refusal : refusals)
+            lines << refusal.line();
+        *error = lines.join(QStringLiteral("; "));
+        return std::nullopt;
+    }
     return profileToJson(parse.profile);
 }
 
@@ -734,7 +751,8 @@ int applyCommand(const QStringList &args)
     request.childArgs << QStringLiteral("--speed") << QString::number(speed);
     if (parser.isSet(QStringLiteral("log")))
         request.childArgs << QStringLiteral("--log") << parser.value(QStringLiteral("log"));
-    if (parser.isSet(QStringLiteral("quiet")))
+    request.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (request.quiet)
         request.childArgs << QStringLiteral("--quiet");
 
     StopSignals &stops = StopSignals::install();
@@ -764,16 +782,18 @@ QString programHelp()
                "  set-time    set the unit's clock\n"
                "  apply       write a profile to a fleet of units listed in a CSV file\n"
                "\n"
-               "Options of the commands that reach a unit (all but ports):\n"
+               "Options of the commands that reach one unit (read, diff, write, set-time):\n"
                "  -p, --port DEVICE   the serial port (a name from 'olmar7ctl ports', or a path)\n"
-               "  -s, --speed BAUD    1200, 2400, 4800, 9600 (default) or 19200\n"
+               "  -s, --speed BAUD    1200, 2400, 4800, 9600 (default) or 19200; apply takes it too\n"
                "  --phone NUMBER      dial the unit through the GSM modem on the port\n"
+               "  --unit NAME         put NAME before every log line\n"
+               "  (apply takes each unit's port, phone and name from its fleet file)\n"
+               "Options of every command but ports:\n"
                "  --log FILE          append the log to FILE instead of Log.txt\n"
                "  -q, --quiet         show errors only\n"
-               "  --unit NAME         put NAME before every log line\n"
                "Options of every command:\n"
                "  -h, --help          help; 'olmar7ctl COMMAND --help' describes a command\n"
-               "  --version           show the version\n"
+               "The program's version: olmar7ctl --version\n"
                "\n"
                "Examples:\n"
                "  olmar7ctl read --port /dev/ttyUSB0 -o unit.json\n"

@@ -122,6 +122,24 @@ QString validatorPython()
     return QString();
 }
 
+// Validates a profile against the shipped schema with the standard validator.
+void validateAgainstSchema(const QString &profile)
+{
+    const QString python = validatorPython();
+    if (python.isEmpty()) {
+        qWarning("python3-jsonschema is missing: the profile is not validated against the schema");
+        return;
+    }
+    const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+                                    "json.load(open(sys.argv[2])))"),
+                     profile, schema});
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().right(600).constData());
+}
+
 } // namespace
 
 class CtlTest : public QObject {
@@ -211,18 +229,7 @@ private slots:
         QVERIFY(read.contains("    \"$schema\": \"file:///"));
         QVERIFY(read.contains("        \"GSMlen\": \"60\",\n"));
 
-        if (const QString python = validatorPython(); !python.isEmpty()) {
-            const QString schema = QFINDTESTDATA("../../data/olmar7-profile.schema.json");
-            const int valid = QProcess::execute(
-                python,
-                {QStringLiteral("-c"),
-                 QStringLiteral("import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
-                                "json.load(open(sys.argv[2])))"),
-                 first, schema});
-            QCOMPARE(valid, 0);
-        } else {
-            qWarning("python3-jsonschema is missing: the profile is not validated against the schema");
-        }
+        validateAgainstSchema(first);
 
         // Three values of three sections.
         QByteArray edited = read;
@@ -284,14 +291,19 @@ private slots:
             QByteArray profile;
             int status;
             const char *message;
-            bool connects; // checked against the unit's values, after the connect's read
+            bool connects; // checked against the unit's values, after the connect's read; else
+                           // refused before the port is opened
         };
         const Case cases[] = {
             {"unknown key", "{\"format\": 1, \"settings\": {\"GSMlength\": \"5\"}}", 2, "unknown key \"settings.GSMlength\"",
              false},
             {"bad JSON", "{\"format\": 1,\n  \"settings\": {\"GSMlen\": 5,}\n}", 2, "line 2, column", false},
             {"nine-digit phone", "{\"settings\": {\"mobile1\": \"890012345\"}}", 5,
-             "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", true},
+             "settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано! Некорректный номер телефона", false},
+            // The line cannot carry a Cyrillic letter: the window's write would refuse that row
+            // and send the others.
+            {"unsendable password", "{\"format\": 1, \"settings\": {\"GSMlen\": \"50\", \"FTPpass\": \"пароль\"}}", 5,
+             "settings.FTPpass: Значение [", false},
             {"overlapping windows", "{\"settings\": {\"GPRSstart\": \"08:30:00\", \"GSMlen\": \"45\"}}", 5,
              "GPRS и GSM окна не должны пересекаться!", true},
         };
@@ -307,12 +319,50 @@ private slots:
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
             const QByteArray sent = unit.received().mid(before);
             QVERIFY2(!sent.contains('='), c.name);
-            QCOMPARE(sent.startsWith("group_info\r\n"), c.connects);
+            QVERIFY2(c.connects ? sent.startsWith("group_info\r\n") : sent.isEmpty(), c.name);
             const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
             QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
             QVERIFY(!outcome.value(QStringLiteral("reason")).toString().isEmpty());
         }
+    }
+
+    // A unit may hold values the window would not write (a number in another form, a reaction
+    // code or speed the configurator does not know, a serial number with a letter): the
+    // profile read from it still validates.
+    void profileOfAnOddUnitValidates()
+    {
+        Unit unit;
+        if (!unit.start({QStringLiteral("--set"), QStringLiteral("mobile1=+79161234567"), QStringLiteral("--set"),
+                         QStringLiteral("LowAlarmEvent=7"), QStringLiteral("--set"), QStringLiteral("Mask1=7"),
+                         QStringLiteral("--set"), QStringLiteral("BrInt1=4800"), QStringLiteral("--set"),
+                         QStringLiteral("SN_CORRECTOR1=12A")}))
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("odd.json");
+        const Run r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("-o"), profile} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QByteArray json = readFile(profile);
+        for (const char *line : {"\"mobile1\": \"+79161234567\"", "\"LowAlarmEvent\": \"\"", "\"BrInt1\": \"4800\"",
+                                 "\"SN_CORRECTOR1\": \"12A\""})
+            QVERIFY2(json.contains(line), line);
+        validateAgainstSchema(profile);
+
+        // Written back to the same unit, the forms the writes would refuse are no change:
+        // nothing is refused and nothing but the connect's requests is sent.
+        const QByteArray before = unit.received();
+        const Run w = ctl(QStringList{QStringLiteral("write"), QStringLiteral("--yes"), profile} + unit.connection());
+        QVERIFY2(w.status == 0, qPrintable(w.err));
+        QCOMPARE(unit.received().mid(before.size()), QByteArray("group_info\r\nexit\r\n"));
+
+        // Changed to another value of such a form, the value is refused after the read, and
+        // nothing is written.
+        QByteArray edited = json;
+        edited.replace("\"BrInt1\": \"4800\"", "\"BrInt1\": \"2400\"");
+        writeFile(profile, edited);
+        const QByteArray beforeEdit = unit.received();
+        const Run e = ctl(QStringList{QStringLiteral("write"), QStringLiteral("--yes"), profile} + unit.connection());
+        QCOMPARE(e.status, 5);
+        QCOMPARE(unit.received().mid(beforeEdit.size()), QByteArray("group_info\r\nexit\r\n"));
     }
 
     void dryRunAndNoTerminalSendNothing()
@@ -332,6 +382,25 @@ private slots:
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(QStringLiteral("give --yes")), qPrintable(r.err));
         QCOMPARE(unit.received(), QByteArray("group_info\r\nexit\r\n"));
+    }
+
+    // Values the write reshapes before sending (a name trimmed, a date or time zero-padded)
+    // verify, and diff settles afterwards.
+    void reshapedValuesVerify()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("p.json");
+        writeFile(profile, "{\"settings\": {\"GSMstart\": \"7:00\", \"ReadArchive4\": \"5.3.2021 7:05:00\"},"
+                           " \"correctors\": {\"ReadArchive1\": \"5.3.2021 7:05:00\"}, \"identity\": {\"DEVNAME\": \"Unit7 \"}}");
+        Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes")} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QByteArray sent = unit.received();
+        QVERIFY(sent.contains("DEVNAME=Unit7\r\n"));
+        QVERIFY(sent.contains("ReadArchive1=05.03.2021 07:05:00\r\n"));
+        r = ctl(QStringList{QStringLiteral("diff"), profile} + unit.connection());
+        QVERIFY2(r.status == 0, qPrintable(r.out + r.err));
     }
 
     void valueTheUnitRefusesIsNamed()

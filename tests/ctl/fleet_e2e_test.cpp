@@ -187,6 +187,9 @@ private slots:
         QTest::newRow("unknown key") << QByteArray("port,settings.NOSUCH\n%1,x\n") << "line 1: unknown key \"settings.NOSUCH\"";
         QTest::newRow("read-only key") << QByteArray("port,identity.DEVVERS\n%1,x\n") << "line 1: \"identity.DEVVERS\" is read-only";
         QTest::newRow("malformed") << QByteArray("port,identity.DEVNAME\n%1,\"x\n") << "line 2: a quote is not closed";
+        // The second unit's phone is refused before the first unit is called.
+        QTest::newRow("refused value") << QByteArray("port,settings.mobile1\n%1,89001234567\n%1,890012345\n")
+                                       << "line 3: settings.mobile1: Значение [Номер телефона 1] = 890012345не перезаписано!";
         QTest::newRow("unknown column") << QByteArray("port,name\n%1,x\n") << "line 1: unknown column \"name\"";
     }
     void badFleetFileSendsNothing()

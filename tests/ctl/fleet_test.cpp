@@ -123,13 +123,13 @@ private:
     // Runs the units through the stand-in and returns the results; the children's lines are
     // in lines_.
     QList<UnitResult> run(const QList<FleetUnit> &units, int jobs = 0,
-                          const std::function<void(FleetRunner &)> &whileRunning = {})
+                          const std::function<void(FleetRunner &)> &whileRunning = {}, bool quiet = false)
     {
         QList<FleetJob> jobList;
         for (const FleetUnit &u : units)
             jobList.append({u, QByteArray("{\n\"format\": 1\n}\n")});
         lines_.clear();
-        FleetRunner runner(jobList, {program_, {QStringLiteral("--quiet")}, jobs},
+        FleetRunner runner(jobList, {program_, {QStringLiteral("--quiet")}, jobs, quiet},
                            [this](const QString &line) { lines_.append(line); });
         QSignalSpy finished(&runner, &FleetRunner::finished);
         runner.start();
@@ -337,6 +337,16 @@ private slots:
         QVERIFY(table[2].startsWith(QStringLiteral("B ")));
         QVERIFY(table[2].contains(QStringLiteral("failed")));
         QVERIFY(table[2].endsWith(QStringLiteral("the unit does not answer; not verified: sensors.sample")));
+    }
+
+    // Quiet, the fleet shows errors only: the units' log lines pass, their diffs do not.
+    void quietDropsTheUnitsDiffs()
+    {
+        const QList<UnitResult> results = run({unit(port(QStringLiteral("ok-1")), QStringLiteral("A"))}, 0, {}, true);
+        QCOMPARE(results.size(), 1);
+        QVERIFY(results[0].ok);
+        QVERIFY(lines_.contains(QStringLiteral("A: connected")));
+        QVERIFY2(!lines_.join(u'\n').contains(QStringLiteral("settings.APN")), qPrintable(lines_.join(u'\n')));
     }
 
     // Units on different ports run at the same time: each of these succeeds only when all

@@ -101,6 +101,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("malformed, with its place") << QByteArray("{\n  \"format\": 1,\n  \"settings\": {\"GSMlen\" \"5\"}\n}")
                                                    << "malformed JSON at line 3, column 26";
+        // The JSON reader would keep the last of two entries in silence.
+        QTest::newRow("key given twice") << QByteArray("{\"settings\": {\"GSMlen\": \"5\",\n  \"GSMlen\": \"6\"}}")
+                                         << "\"settings.GSMlen\" is given twice, again at line 2, column 3";
+        QTest::newRow("key given twice, once escaped")
+            << QByteArray("{\"identity\": {\"DEVNAME\": \"a\", \"\\u0044EVNAME\": \"b\"}}")
+            << "\"identity.DEVNAME\" is given twice, again at line 1, column 31";
+        QTest::newRow("section given twice") << QByteArray("{\"sensors\": {}, \"format\": 1, \"sensors\": {}}")
+                                             << "\"sensors\" is given twice, again at line 1, column 30";
         QTest::newRow("not an object") << QByteArray("[1]") << "a profile must be a JSON object";
         QTest::newRow("unknown section") << QByteArray("{\"setings\": {}}") << "unknown key \"setings\"";
         QTest::newRow("unknown key") << QByteArray("{\"settings\": {\"GSMlength\": \"5\"}}")
@@ -173,6 +181,57 @@ private slots:
         QCOMPARE(unknown[0].line(), QStringLiteral("sensors.LowAlarmEvent: Передать СМС -> СМС"));
     }
 
+    // A write reshapes some values before it sends them; the unit then reports the sent
+    // form. The profile's form is no change, so diff settles and a write verifies.
+    void reshapedValuesAreNoChange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name with blanks") << "identity.DEVNAME" << " OLMAR7 ";
+        QTest::newRow("corrector serial") << "correctors.SN_CORRECTOR1" << "12345678 ";
+        QTest::newRow("corrector date unpadded") << "correctors.ReadArchive1" << "1.2.2020 10:00:00";
+        QTest::newRow("corrector date, short time") << "correctors.ReadArchive3" << "01.02.2020 10:00";
+        QTest::newRow("archive start unpadded") << "settings.ReadArchive4" << "1.2.2020 10:00:00";
+        QTest::newRow("window start short") << "settings.GSMstart" << "8:00";
+        QTest::newRow("window start no seconds") << "settings.GPRSstart" << "12:00";
+    }
+
+    void reshapedValuesAreNoChange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const DeviceValues unit = unitFixture();
+        Profile profile;
+        QCOMPARE(applyOverrides(profile, {{name, text}}), QString());
+        QVERIFY(profileChanges(profile, unit).empty());
+        QCOMPARE(notVerified(profile, unit), QStringList());
+        // Another value in the same form is still a change.
+        Profile other;
+        QCOMPARE(applyOverrides(other, {{name, QLatin1Char('2') + text}}), QString());
+        QCOMPARE(notVerified(other, unit), QStringList{name});
+    }
+
+    // The checks that need none of the unit's values, run before a unit is connected.
+    void refusedWhateverTheUnitHolds()
+    {
+        const Profile bad = profileOf(R"({"settings": {"mobile1": "890012345", "FTPpass": "пароль", "GSMstart": "25:00",
+            "GPRSlen": "1441", "ReadArchive4": "32.01.2020 10:00:00"},
+            "sensors": {"sample": "60", "LowAlarmWarning": "3,3,3"},
+            "correctors": {"SN_CORRECTOR1": "12a", "ReadArchive2": "yesterday"}, "identity": {"DEVSERIAL": "12 34"}})");
+        QStringList names;
+        for (const ProfileRefusal &refusal : profileValueRefusals(bad))
+            names << profileFields()[size_t(refusal.field)].name();
+        QCOMPARE(names, QStringList({"settings.FTPpass", "settings.GSMstart", "settings.GPRSlen", "settings.mobile1",
+                                     "settings.ReadArchive4", "sensors.LowAlarmWarning", "sensors.sample",
+                                     "correctors.SN_CORRECTOR1", "correctors.ReadArchive2", "identity.DEVSERIAL"}));
+        // Sound values pass, and so do empty ones a unit may report; overlapping windows and
+        // the alarm mask need the unit's values.
+        const Profile unitForms = profileFromDevice(unitFixture(), QString());
+        QCOMPARE(int(profileValueRefusals(unitForms).size()), 0);
+        QCOMPARE(int(profileValueRefusals(profileOf(R"({"settings": {"GPRSstart": "08:30:00"},
+            "correctors": {"SN_CORRECTOR3": ""}, "sensors": {"Mask2": ""}})")).size()), 0);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -183,6 +242,8 @@ private slots:
         // GPRS 08:30 for 30 min overlaps the unit's GSM window 08:00 for 60 min.
         QTest::newRow("windows overlap the unit's") << QByteArray(R"({"settings": {"GPRSstart": "08:30:00"}})")
                                                     << QStringList{"settings.GPRSstart: GPRS и GSM окна не должны пересекаться!"};
+        QTest::newRow("unsendable text") << QByteArray(R"({"settings": {"GSMlen": "50", "FTPpass": "пароль", "GPRSapn": "a–b"}})")
+                                         << QStringList{"settings.GPRSapn: Значение [", "settings.FTPpass: Значение ["};
         QTest::newRow("window too long") << QByteArray(R"({"settings": {"GSMlen": "1441"}})") << QStringList{"settings.GSMlen:"};
         QTest::newRow("bad archive date") << QByteArray(R"({"settings": {"ReadArchive4": "32.01.2020 10:00:00"}})")
                                           << QStringList{"settings.ReadArchive4: Неправильная дата"};

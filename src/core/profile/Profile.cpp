@@ -1,6 +1,7 @@
 #include "core/profile/Profile.h"
 
 #include "core/device/IdentityChecks.h"
+#include "core/device/RowWrite.h"
 #include "core/device/correctors/CorrectorsChecks.h"
 #include "core/device/correctors/CorrectorsRead.h"
 #include "core/device/sensors/SensorsChecks.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <functional>
 
@@ -174,6 +176,61 @@ QString position(const QByteArray &json, int offset)
     const int lineStart = int(before.lastIndexOf('\n')) + 1;
     const int column = int(QString::fromUtf8(before.mid(lineStart)).size()) + 1;
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// The text of a JSON string literal (quotes included).
+QString decodedString(const QByteArray &literal)
+{
+    return QJsonDocument::fromJson('[' + literal + ']').array().at(0).toString();
+}
+
+// A key given twice in one object: the JSON reader would keep the last one in silence, and a
+// value the user meant could be lost. Runs over well-formed JSON; the error names the key and
+// where its second entry is.
+QString duplicateKeyError(const QByteArray &json)
+{
+    struct Frame {
+        bool object = false;
+        QString name; // "settings", or "" for the top and for arrays' items
+        QSet<QString> keys;
+        bool expectKey = false;
+        QString lastKey;
+    };
+    QList<Frame> stack;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            Frame frame;
+            frame.object = c == '{';
+            frame.expectKey = frame.object;
+            if (!stack.isEmpty() && stack.last().object)
+                frame.name = (stack.last().name.isEmpty() ? QString() : stack.last().name + QLatin1Char('.'))
+                             + stack.last().lastKey;
+            stack.append(frame);
+        } else if (c == '}' || c == ']') {
+            if (!stack.isEmpty())
+                stack.removeLast();
+        } else if (c == ',') {
+            if (!stack.isEmpty() && stack.last().object)
+                stack.last().expectKey = true;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (!stack.isEmpty() && stack.last().expectKey) {
+                Frame &frame = stack.last();
+                const QString key = decodedString(json.mid(i, end - i + 1));
+                if (frame.keys.contains(key))
+                    return QStringLiteral("\"%1\" is given twice, again at %2")
+                        .arg(frame.name.isEmpty() ? key : frame.name + QLatin1Char('.') + key, position(json, int(i)));
+                frame.keys.insert(key);
+                frame.lastKey = key;
+                frame.expectKey = false;
+            }
+            i = end;
+        }
+    }
+    return QString();
 }
 
 std::optional<ProfileSection> sectionFromName(const QString &name)
@@ -342,6 +399,8 @@ ProfileParse parseProfile(const QByteArray &json)
                         .arg(position(json, parseError.offset), parseError.errorString()));
     if (!document.isObject())
         return fail(QStringLiteral("a profile must be a JSON object"));
+    if (const QString duplicate = duplicateKeyError(json); !duplicate.isEmpty())
+        return fail(duplicate);
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it) {
         const QString key = it.key();
@@ -399,14 +458,38 @@ QString ProfileChange::line() const
 
 namespace {
 
+int keyNumber(const QString &key, const QString &stem);
+
+// The text a write sends for a value its check accepts; the value itself otherwise.
+QString sentOr(const CheckedText &checked, const QString &text) { return checked.ok ? checked.text : text; }
+
 // The value as the unit takes it, where the tabs show one value in several ways: a phone
 // number with or without its dashes, a threshold with a decimal comma or point, a period
-// with leading zeros.
+// with leading zeros, and the values a write reshapes before it sends them (a name or
+// serial number trimmed, dates and times with their fields zero-padded).
 QString comparable(int field, const QString &text)
 {
     const ProfileField &f = profileFields()[size_t(field)];
     if (f.section == ProfileSection::Settings && f.key.startsWith(QLatin1String("mobile")))
         return QString(text).remove(QLatin1Char('-'));
+    if (f.section == ProfileSection::Settings
+        && (f.key == QLatin1String("GSMstart") || f.key == QLatin1String("GPRSstart"))) {
+        // The unit reports a window's start with its seconds whatever form it was sent in.
+        QTime time;
+        return TryStrToTimeChecked(text, time) ? unitDateTimeText(QDate(2000, 1, 1), time).mid(11) : text;
+    }
+    if (f.section == ProfileSection::Settings && f.key == QLatin1String("ReadArchive4"))
+        return sentOr(archiveStartToSend(text), text);
+    if (f.section == ProfileSection::Correctors) {
+        if (const int n = keyNumber(f.key, QStringLiteral("SN_CORRECTOR")))
+            return sentOr(correctorSerialToSend(ConnectorNames.at(n), text), text);
+        if (const int n = keyNumber(f.key, QStringLiteral("ReadArchive")))
+            return sentOr(correctorDateToSend(ConnectorNames.at(n), archiveDateCellText(text)), text);
+    }
+    if (f.section == ProfileSection::Identity && f.key == QLatin1String("DEVNAME"))
+        return sentOr(deviceNameToSend(text), text);
+    if (f.section == ProfileSection::Identity && f.key == QLatin1String("DEVSERIAL"))
+        return sentOr(deviceSerialToSend(text), text);
     if (f.section == ProfileSection::Sensors && f.key == QLatin1String("LowAlarmWarning")) {
         double value = 0;
         return TryStrToFracChecked(text, value) ? generalNumberText(value) : text;
@@ -488,6 +571,9 @@ std::optional<QString> singleValueRefusal(const ProfileField &f, const QString &
             // The list refuses a bad date part without a word; say what it was.
             return start.message.isEmpty() ? readRowDateTime(value).message : start.message;
         }
+        // The other rows go out as they are: the request must carry every character.
+        if (!writeRequest(key, value).ok)
+            return unsendableValueMessage(row);
         return std::nullopt;
     }
     case ProfileSection::Sensors: {
@@ -524,6 +610,23 @@ std::optional<QString> singleValueRefusal(const ProfileField &f, const QString &
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// A window row's own check (a start that is no time, a length that is no number of minutes
+// up to a day), with the other rows of the group in a form that passes.
+std::optional<QString> windowRowRefusal(const ProfileField &f, const QString &value)
+{
+    const int row = int(DeviceKeys.indexOf(f.key));
+    if (f.section != ProfileSection::Settings || row < 6 || row > 9)
+        return std::nullopt;
+    QString rows[10] = {};
+    rows[6] = rows[8] = QStringLiteral("00:00:00");
+    rows[7] = rows[9] = QStringLiteral("0");
+    rows[row] = value;
+    const WindowGroup windows = checkWindowGroup(rows[6], rows[7], rows[8], rows[9]);
+    if (windows.check == WindowCheck::Passed)
+        return std::nullopt;
+    return windows.message;
 }
 
 // The GSM and GPRS windows (rows 6 to 9) are checked and written as one group.
@@ -589,6 +692,46 @@ std::vector<ProfileRefusal> profileRefusals(const std::vector<ProfileChange> &ch
             refusals.push_back({c.field, *message});
     windowRefusals(changes, unit, refusals);
     alarmRefusals(changes, unit, refusals);
+    return refusals;
+}
+
+namespace {
+
+// A form a unit may report itself that the writes refuse: a phone number as "+7...", a
+// corrector speed outside the list, a corrector serial number that is not a number. Such a
+// value is judged after the read, when it is known whether it differs from the unit's, so
+// that a profile read from that unit is written back without a word.
+bool unitReportedForm(const ProfileField &f, const QString &value)
+{
+    if (f.section == ProfileSection::Settings && f.key.startsWith(QLatin1String("mobile")))
+        return value.startsWith(QLatin1Char('+'));
+    if (f.section == ProfileSection::Correctors)
+        return f.key.startsWith(QLatin1String("BrInt")) || f.key.startsWith(QLatin1String("SN_CORRECTOR"));
+    return false;
+}
+
+} // namespace
+
+std::vector<ProfileRefusal> profileValueRefusals(const Profile &profile)
+{
+    // A unit whose read copies are empty: the threshold and period checks then judge the
+    // value alone.
+    const DeviceValues none;
+    std::vector<ProfileRefusal> refusals;
+    for (const auto &[field, text] : profile.values) {
+        if (!validField(field) || accessors()[size_t(field)].field.readOnly || text.isEmpty())
+            continue;
+        const ProfileField &f = profileFields()[size_t(field)];
+        const QString value = normalisedProfileValue(field, text);
+        if (unitReportedForm(f, value) && isSendableValue(value))
+            continue;
+        if (const auto message = singleValueRefusal(f, value, none)) {
+            refusals.push_back({field, *message});
+            continue;
+        }
+        if (const auto message = windowRowRefusal(f, value))
+            refusals.push_back({field, *message});
+    }
     return refusals;
 }
 

@@ -101,6 +101,13 @@ struct ProfileRefusal {
 // may be sent while this returns anything.
 std::vector<ProfileRefusal> profileRefusals(const std::vector<ProfileChange> &changes, const DeviceValues &unit);
 
+// The checks of the tabs' writes that need none of the unit's values, run over every
+// writable value of the profile: what these refuse is refused whatever the unit holds, so
+// they run before a port is opened or a number dialled. An empty value passes here (a unit
+// without a corrector reports an empty serial number, an unknown reaction reads as none):
+// profileRefusals checks it once it is known to change.
+std::vector<ProfileRefusal> profileValueRefusals(const Profile &profile);
+
 // Fields of the profile whose value the unit does not hold after a write.
 QStringList notVerified(const Profile &profile, const DeviceValues &unit);
 

@@ -101,7 +101,7 @@ int runApply(const ApplyRequest &request, const ProfileOverrider &overrider, con
         return ExitUsage;
     }
 
-    FleetRunner runner(*jobs, {request.program, request.childArgs, request.jobs}, io.err);
+    FleetRunner runner(*jobs, {request.program, request.childArgs, request.jobs, request.quiet}, io.err);
     // The runner may finish within start() when no child can be started at all.
     bool finished = false;
     QEventLoop loop;

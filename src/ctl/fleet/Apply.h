@@ -26,6 +26,7 @@ struct ApplyRequest {
     QString summaryJsonPath;  // empty: no JSON summary
     QString program;          // the olmar7ctl each unit is written with
     QStringList childArgs;    // options every unit's write gets (--speed, --log, --quiet)
+    bool quiet = false;       // errors only: the units' diffs are not shown
 };
 
 // Gives the profile text with the "section.key" overrides of one unit applied, or nothing

@@ -171,6 +171,10 @@ void FleetRunner::launch(qsizetype index)
 // prefixed with the unit's name, its log lines name the unit already.
 void FleetRunner::forwardOutput(Running *running, bool errorChannel, bool flush)
 {
+    if (!errorChannel && options_.quiet) {
+        running->process->readAllStandardOutput();
+        return;
+    }
     QByteArray &pending = errorChannel ? running->pendingErr : running->pendingOut;
     pending += errorChannel ? running->process->readAllStandardError()
                             : running->process->readAllStandardOutput();

@@ -50,6 +50,7 @@ public:
         QString program;       // the olmar7ctl to run for each unit
         QStringList extraArgs; // passed to every child (e.g. --speed, --log, --quiet)
         int jobs = 0;          // units at the same time; 0: one per distinct port
+        bool quiet = false;    // errors only: what a child prints on standard output is dropped
     };
     // Receives every line the children print, each already naming its unit.
     using LineSink = std::function<void(const QString &)>;
