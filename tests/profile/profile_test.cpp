@@ -223,13 +223,17 @@ private slots:
             names << profileFields()[size_t(refusal.field)].name();
         QCOMPARE(names, QStringList({"settings.FTPpass", "settings.GSMstart", "settings.GPRSlen", "settings.mobile1",
                                      "settings.ReadArchive4", "sensors.LowAlarmWarning", "sensors.sample",
-                                     "correctors.SN_CORRECTOR1", "correctors.ReadArchive2", "identity.DEVSERIAL"}));
-        // Sound values pass, and so do empty ones a unit may report; overlapping windows and
-        // the alarm mask need the unit's values.
+                                     "correctors.ReadArchive2", "identity.DEVSERIAL"}));
+        // Sound values pass, and so do empty ones and the forms a unit may report itself (a
+        // "+7" phone, a speed or a serial number the writes would refuse: they are judged
+        // after the read, against the unit's own); overlapping windows and the alarm mask
+        // need the unit's values.
         const Profile unitForms = profileFromDevice(unitFixture(), QString());
         QCOMPARE(int(profileValueRefusals(unitForms).size()), 0);
         QCOMPARE(int(profileValueRefusals(profileOf(R"({"settings": {"GPRSstart": "08:30:00"},
             "correctors": {"SN_CORRECTOR3": ""}, "sensors": {"Mask2": ""}})")).size()), 0);
+        QCOMPARE(int(profileValueRefusals(profileOf(R"({"settings": {"mobile2": "+79161234567"},
+            "correctors": {"BrInt1": "4800", "SN_CORRECTOR1": "12A"}})")).size()), 0);
     }
 
     void refusals_data()
