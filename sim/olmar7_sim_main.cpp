@@ -322,6 +322,11 @@ int main(int argc, char **argv)
             const ssize_t n = write(pty.master, out.constData(), size_t(out.size()));
             if (n > 0)
                 out.remove(0, n);
+            // A flooding line goes on whether or not anyone reads it: what the device's full
+            // queue holds is dropped, as a serial line drops bytes nobody takes. Otherwise a
+            // queue filled before the configurator opened the device would stall the flood.
+            if (n < 0 && errno == EAGAIN && o.flood)
+                tcflush(pty.slave, TCIFLUSH);
         }
 
         qint64 timeout = out.isEmpty() ? -1 : 5; // a full pty queue: try again soon

@@ -8,6 +8,7 @@
 #include "VirtualClock.h"
 #include "core/connection/Connection.h"
 #include "core/connection/ConnectionControl.h"
+#include "core/values/ValueChecks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ struct ConnectionFixture {
         h.phone = [this] { return phone; };
         h.ReadAllParam = [this] {
             ++fullReads;
+            if (!fullReadError.isEmpty())
+                throw olmar::EConvertError(fullReadError);
             return fullReadResult;
         };
         return h;
@@ -99,6 +102,7 @@ struct ConnectionFixture {
     bool failOpen = false;
     int openErrno = 2;
     bool fullReadResult = true;
+    QString fullReadError; // when set, the full read raises a conversion error with this text
     int fullReads = 0;
     int portsMade = 0;
     qint64 answerDelayMs = 50;

@@ -95,6 +95,21 @@ private slots:
         QVERIFY(!f.state().connected());
     }
 
+    // A value of the unit that cannot be converted ends the connect, and the error reaches
+    // the error box after the connect has cleaned up: the connect never fails in silence.
+    void conversionErrorOfTheFullReadIsShown()
+    {
+        ConnectionFixture f;
+        f.fullReadError = QStringLiteral("'abc' is not a valid integer value");
+        f.connection.guarded([&] { f.control.Button12Click(); });
+        QCOMPARE(f.fullReads, 1);
+        QCOMPARE(f.link(), Link::NotConnected);
+        QVERIFY(!f.state().connected());
+        QCOMPARE(f.dialogs.shown.size(), size_t(1));
+        QCOMPARE(f.dialogs.shown.front().kind, QStringLiteral("error"));
+        QCOMPARE(f.dialogs.shown.front().text, QStringLiteral("'abc' is not a valid integer value"));
+    }
+
     void gsmConnectStandsEvenWhenTheFullReadFails()
     {
         ConnectionFixture f;

@@ -30,13 +30,14 @@ QByteArray readUntil(int fd, const std::function<bool(const QByteArray &)> &done
     QElapsedTimer timer;
     timer.start();
     while (!done(got) && timer.elapsed() < timeoutMs) {
+        // The device is open without blocking: after each wait, whatever arrived is taken,
+        // also when the wait did not report it.
         pollfd pfd{fd, POLLIN, 0};
-        if (poll(&pfd, 1, 50) > 0 && (pfd.revents & POLLIN)) {
-            char buf[1024];
-            const ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, n);
-        }
+        poll(&pfd, 1, 50);
+        char buf[1024];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, n);
     }
     return got;
 }
@@ -155,10 +156,9 @@ void SimProgramTest::floodSendsWithoutPause()
     QVERIFY(sim.waitForReadyRead(5000));
     const int fd = openRaw(sim.readLine().trimmed());
     QVERIFY(fd >= 0);
-    // Far more than any answer of the unit (the longest are a few KB), and still coming;
-    // the time only bounds a broken simulator, also on a loaded machine under the
-    // sanitizers.
-    const qsizetype enough = 512 * 1024;
+    // Far more than any answer of the unit, and still coming; the time only bounds a
+    // broken simulator.
+    const qsizetype enough = 4 * 1024 * 1024;
     const QByteArray got = readUntil(fd, [enough](const QByteArray &a) { return a.size() >= enough; }, 60000);
     close(fd);
     QVERIFY(got.size() >= enough);

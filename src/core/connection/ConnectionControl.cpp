@@ -7,6 +7,8 @@
 #include "core/serial/PortAccess.h"
 #include "core/serial/QtComPort.h"
 
+#include <exception>
+
 namespace olmar {
 
 namespace {
@@ -73,6 +75,7 @@ void ConnectionControl::Button12Click()
     c_.portLost = false;
     if (!hooks_.SaveToIni())
         return;
+    std::exception_ptr error;
     {
         BusyCursorScope busy(c_);
         TabsLock tabs(c_);
@@ -81,13 +84,18 @@ void ConnectionControl::Button12Click()
             connectSequence();
         } catch (const std::exception &) {
             // Any other failure of the connect makes "Подключиться" usable again, and leaves
-            // no keep-alive running for a connection that is not there.
+            // no keep-alive running for a connection that is not there. The error itself
+            // (a port error, a value of the unit that cannot be converted) still reaches the
+            // caller's error box once the connect has cleaned up: it never ends in silence.
             c_.modemConnected = false;
             c_.stopKeepAlive();
             c_.setLink(Link::NotConnected);
+            error = std::current_exception();
         }
     }
     c_.runAfterOperation();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void ConnectionControl::connectSequence()
