@@ -210,6 +210,13 @@ private:
     QProcess process_;
 };
 
+// The simulator's options for a unit on a direct line at the benchmark's speed and delay.
+QStringList unitLineArgs()
+{
+    return {QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
+            QString::number(kReplyDelayMs)};
+}
+
 // ---- dialogs that never block ----------------------------------------------------------
 
 class RecordingDialogs final : public Dialogs {
@@ -533,8 +540,7 @@ void reportRatio(const QString &name, const RatioResult &r, const QString &floor
 bool benchReads(const Options &o)
 {
     SimServer sim(o.sim);
-    const QString device = sim.start({QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
-                                      QString::number(kReplyDelayMs)});
+    const QString device = sim.start(unitLineArgs());
     if (device.isEmpty()) {
         note(QStringLiteral("olmar7-sim did not start: ") + o.sim);
         return false;
@@ -888,8 +894,7 @@ bool benchCtlWrite(const Options &o)
         return true;
     }
     SimServer sim(o.sim);
-    const QString device = sim.start({QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
-                                      QString::number(kReplyDelayMs)});
+    const QString device = sim.start(unitLineArgs());
     if (device.isEmpty()) {
         note(QStringLiteral("olmar7-sim did not start: ") + o.sim);
         return false;
@@ -1046,8 +1051,7 @@ bool benchFleet(const Options &o)
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("unit.json"));
     const QString log = dir.filePath(QStringLiteral("Log.txt"));
-    const QStringList simArgs{QStringLiteral("--baud"), QString::number(kBaud), QStringLiteral("--reply-delay"),
-                              QString::number(kReplyDelayMs)};
+    const QStringList simArgs = unitLineArgs();
     QString failure;
     {
         SimServer sim(o.sim);
