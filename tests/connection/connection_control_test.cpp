@@ -23,6 +23,16 @@ void scriptGsmConnect(ConnectionFixture &f)
     f.phone = QString(QStringLiteral("89001234567"));
     f.scriptedAnswers = {{"AT+CREG?", kRegistered}, {"ATE0", "OK\r\n"}, {"ATD", "\r\nCONNECT 9600\r\n"}};
 }
+// "Подключиться" on a device whose opening fails with systemError: the pane line of
+// "Не удалось открыть COM-порт!" (its hint follows it), or -1.
+qsizetype refuseOpening(ConnectionFixture &f, const QString &device, int systemError)
+{
+    f.portName = device;
+    f.failOpen = true;
+    f.openErrno = systemError;
+    f.control.Button12Click();
+    return f.paneLines().indexOf(QStringLiteral("Не удалось открыть COM-порт!"));
+}
 } // namespace
 
 class ConnectionControlTest : public QObject {
@@ -360,13 +370,9 @@ private slots:
         ConnectionFixture f;
         QTemporaryFile device;
         QVERIFY(device.open());
-        f.portName = device.fileName();
-        f.failOpen = true;
-        f.openErrno = EACCES;
-        f.control.Button12Click();
-        const QStringList lines = f.paneLines();
-        const qsizetype refused = lines.indexOf(QStringLiteral("Не удалось открыть COM-порт!"));
+        const qsizetype refused = refuseOpening(f, device.fileName(), EACCES);
         QVERIFY(refused >= 0);
+        const QStringList lines = f.paneLines();
         const QString hint = lines.at(refused + 1);
         QVERIFY(hint.startsWith(QStringLiteral("Нет прав на открытие ") + QFileInfo(device.fileName()).canonicalFilePath()));
         QVERIFY(hint.contains(QStringLiteral("\"") + deviceGroup(device.fileName()) + QStringLiteral("\"")));
@@ -384,14 +390,9 @@ private slots:
         QTemporaryFile device;
         QVERIFY(device.open());
         QCOMPARE(::flock(device.handle(), LOCK_EX | LOCK_NB), 0);
-        f.portName = device.fileName();
-        f.failOpen = true;
-        f.openErrno = EBUSY;
-        f.control.Button12Click();
-        const QStringList lines = f.paneLines();
-        const qsizetype refused = lines.indexOf(QStringLiteral("Не удалось открыть COM-порт!"));
+        const qsizetype refused = refuseOpening(f, device.fileName(), EBUSY);
         QVERIFY(refused >= 0);
-        QVERIFY(lines.at(refused + 1).startsWith(QStringLiteral("Порт занят: его держит процесс %1").arg(::getpid())));
+        QVERIFY(f.paneLines().at(refused + 1).startsWith(QStringLiteral("Порт занят: его держит процесс %1").arg(::getpid())));
     }
 
     void closeBeforeAnyConnect()

@@ -76,6 +76,25 @@ struct Unit {
     }
 };
 
+// A write --yes of the profile with its --result-json file: the run and that file's outcome.
+struct ResultWrite {
+    Run run;
+    QJsonObject outcome;
+};
+
+ResultWrite writeWithResult(const Unit &unit, const QByteArray &profileJson, const char *fileName = "p.json")
+{
+    const QString profile = unit.path(fileName);
+    const QString result = unit.path("result.json");
+    writeFile(profile, profileJson);
+    ResultWrite w;
+    w.run = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"), QStringLiteral("--result-json"),
+                            result}
+                + unit.connection());
+    w.outcome = QJsonDocument::fromJson(readFile(result)).object();
+    return w;
+}
+
 // A write --yes of the profile, stopped with SIGINT once the unit received `at`.
 struct StoppedWrite {
     bool reached = false; // the unit received `at` before the stop
@@ -308,19 +327,13 @@ private slots:
              "GPRS и GSM окна не должны пересекаться!", true},
         };
         for (const Case &c : cases) {
-            const QString profile = unit.path("bad.json");
-            writeFile(profile, c.profile);
-            const QString result = unit.path("result.json");
             const qsizetype before = unit.received().size();
-            const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
-                                          QStringLiteral("--result-json"), result}
-                              + unit.connection());
+            const auto [r, outcome] = writeWithResult(unit, c.profile, "bad.json");
             QVERIFY2(r.status == c.status, c.name);
             QVERIFY2(r.err.contains(QString::fromUtf8(c.message)), qPrintable(r.err));
             const QByteArray sent = unit.received().mid(before);
             QVERIFY2(!sent.contains('='), c.name);
             QVERIFY2(c.connects ? sent.startsWith("group_info\r\n") : sent.isEmpty(), c.name);
-            const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
             QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
             QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), c.status);
             QVERIFY(!outcome.value(QStringLiteral("reason")).toString().isEmpty());
@@ -408,16 +421,10 @@ private slots:
         Unit unit;
         if (!unit.start({QStringLiteral("--refuse"), QStringLiteral("GSMlen")}))
             QSKIP("olmar7-sim is not available");
-        const QString profile = unit.path("p.json");
-        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\", \"GPRSlen\": \"20\"}}");
-        const QString result = unit.path("result.json");
-        const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
-                                      QStringLiteral("--result-json"), result}
-                          + unit.connection());
+        const auto [r, outcome] = writeWithResult(unit, "{\"settings\": {\"GSMlen\": \"45\", \"GPRSlen\": \"20\"}}");
         QCOMPARE(r.status, 5);
         QVERIFY2(r.err.contains(QStringLiteral("settings.GSMlen: not taken by the unit (unit: 60, profile: 45)")),
                  qPrintable(r.err));
-        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
         QCOMPARE(outcome.value(QStringLiteral("written")).toInt(), 1);
         QCOMPARE(outcome.value(QStringLiteral("refused")).toInt(), 1);
         QCOMPARE(outcome.value(QStringLiteral("notVerified")).toArray(), QJsonArray{QStringLiteral("settings.GSMlen")});
@@ -428,14 +435,9 @@ private slots:
         Unit unit;
         if (!unit.start({QStringLiteral("--vanish-at"), QStringLiteral("Mask2")}))
             QSKIP("olmar7-sim is not available");
-        const QString profile = unit.path("p.json");
-        writeFile(profile, "{\"settings\": {\"GSMlen\": \"45\"}, \"sensors\": {\"Mask2\": \"Передать СМС\"}}");
-        const QString result = unit.path("result.json");
-        const Run r = ctl(QStringList{QStringLiteral("write"), profile, QStringLiteral("--yes"),
-                                      QStringLiteral("--result-json"), result}
-                          + unit.connection());
+        const auto [r, outcome] =
+            writeWithResult(unit, "{\"settings\": {\"GSMlen\": \"45\"}, \"sensors\": {\"Mask2\": \"Передать СМС\"}}");
         QCOMPARE(r.status, 4);
-        const QJsonObject outcome = QJsonDocument::fromJson(readFile(result)).object();
         QCOMPARE(outcome.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
         QCOMPARE(outcome.value(QStringLiteral("exitStatus")).toInt(), 4);
         const QString reason = outcome.value(QStringLiteral("reason")).toString();
