@@ -210,6 +210,10 @@ Options parse(int argc, char **argv)
     std::exit(1);
 }
 
+// How long a flooding line's device queue may stay full, nobody taking from it, before what it
+// holds is dropped.
+constexpr qint64 kStalledQueueMs = 100;
+
 struct Pty {
     int master = -1;
     int slave = -1; // held open, so the master never sees a hang-up when the configurator closes
@@ -312,6 +316,7 @@ int main(int argc, char **argv)
 
     QByteArray out; // arrived at the configurator's side, not yet taken by the pty
     const QByteArray noise = o.flood ? olmar::sim::LineFlood::noise(64 * 1024) : QByteArray();
+    qint64 lastTakenMs = nowMs(); // when the device's queue last took bytes
     while (!g_stop && !link.vanished()) {
         out += link.takeArrived(nowMs());
         if (link.vanished())
@@ -320,22 +325,30 @@ int main(int argc, char **argv)
             out += noise;
         if (!out.isEmpty()) {
             const ssize_t n = write(pty.master, out.constData(), size_t(out.size()));
-            if (n > 0)
+            if (n > 0) {
                 out.remove(0, n);
-            // A flooding line goes on whether or not anyone reads it: what the device's full
-            // queue holds is dropped, as a serial line drops bytes nobody takes. Otherwise a
-            // queue filled before the configurator opened the device would stall the flood.
-            if (n < 0 && errno == EAGAIN && o.flood)
+                lastTakenMs = nowMs();
+            } else if (n < 0 && errno == EAGAIN && o.flood && nowMs() - lastTakenMs >= kStalledQueueMs) {
+                // A flooding line goes on whether or not anyone reads it: a queue nobody has
+                // taken from for a while is dropped, as a serial line drops bytes nobody
+                // takes. Otherwise a queue filled before the configurator opened the device
+                // would stall the flood. A reader that is merely slow loses nothing.
                 tcflush(pty.slave, TCIFLUSH);
+                lastTakenMs = nowMs();
+            }
         }
 
-        qint64 timeout = out.isEmpty() ? -1 : 5; // a full pty queue: try again soon
+        // With bytes to send (a flooding line always has more), the wait ends as soon as the
+        // device's queue has room again, and at the latest after a few milliseconds (a queue
+        // that never reports room).
+        const bool sending = o.flood || !out.isEmpty();
+        qint64 timeout = sending ? 5 : -1;
         const qint64 next = link.nextArrivalMs();
         if (next >= 0) {
             const qint64 untilNext = qMax<qint64>(0, next - nowMs());
             timeout = timeout < 0 ? untilNext : qMin(timeout, untilNext);
         }
-        pollfd pfd{pty.master, POLLIN, 0};
+        pollfd pfd{pty.master, short(POLLIN | (sending ? POLLOUT : 0)), 0};
         const timespec ts{time_t(timeout / 1000), long(timeout % 1000) * 1000000L};
         if (ppoll(&pfd, 1, timeout < 0 ? nullptr : &ts, &waiting) < 0) {
             if (errno == EINTR)

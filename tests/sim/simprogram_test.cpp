@@ -30,13 +30,14 @@ QByteArray readUntil(int fd, const std::function<bool(const QByteArray &)> &done
     QElapsedTimer timer;
     timer.start();
     while (!done(got) && timer.elapsed() < timeoutMs) {
-        // The device is open without blocking: after each wait, whatever arrived is taken,
-        // also when the wait did not report it.
+        // The device is open without blocking: after each wait, everything that arrived is
+        // taken, also when the wait did not report it, so a busy machine's late wake-ups
+        // never leave bytes waiting behind a reader that takes too little at a time.
         pollfd pfd{fd, POLLIN, 0};
         poll(&pfd, 1, 50);
-        char buf[1024];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
+        char buf[64 * 1024];
+        ssize_t n;
+        while (!done(got) && (n = read(fd, buf, sizeof buf)) > 0)
             got.append(buf, n);
     }
     return got;
@@ -161,7 +162,7 @@ void SimProgramTest::floodSendsWithoutPause()
     const qsizetype enough = 4 * 1024 * 1024;
     const QByteArray got = readUntil(fd, [enough](const QByteArray &a) { return a.size() >= enough; }, 60000);
     close(fd);
-    QVERIFY(got.size() >= enough);
+    QVERIFY2(got.size() >= enough, qPrintable(QStringLiteral("%1 bytes arrived").arg(got.size())));
     QVERIFY(got.startsWith("0123"));
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
