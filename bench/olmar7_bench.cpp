@@ -830,15 +830,17 @@ void benchLog(const Options &o)
     const long rss1 = currentRssKb();
     const long maxRss1 = maxRssKb();
     const qint64 fileBytes = QFileInfo(log.logFilePath()).size();
-    figure(QStringLiteral("log_lines_time_s value=%1 lines=%2 of=%3 first_1000_ms=%4 last_1000_ms=%5 target<10 %6")
+    figure(QStringLiteral("log_lines_time_s value=%1 lines=%2 of=%3 first_1000_ms=%4 last_1000_ms=%5 target<2 %6")
                .arg(ms(seconds, 2))
                .arg(done)
                .arg(o.logLines)
-               .arg(ms(firstThousandMs, 1), ms(lastThousandMs, 1), verdict(done == o.logLines && seconds < 10.0)));
-    figure(QStringLiteral("log_lines_memory_mb rss_delta=%1 maxrss_delta=%2 rss_after=%3 log_file_mb=%4 pane_lines=%5")
+               .arg(ms(firstThousandMs, 1), ms(lastThousandMs, 1), verdict(done == o.logLines && seconds < 2.0)));
+    figure(QStringLiteral("log_lines_memory_mb rss_delta=%1 maxrss_delta=%2 rss_after=%3 log_file_mb=%4 pane_lines=%5 "
+                          "target<20 %6")
                .arg(ms(double(rss1 - rss0) / 1024, 1), ms(double(maxRss1 - maxRss0) / 1024, 1),
                     ms(double(rss1) / 1024, 1), ms(double(fileBytes) / 1048576, 1))
-               .arg(pane.lineCount()));
+               .arg(pane.lineCount())
+               .arg(verdict(double(rss1 - rss0) / 1024 < 20.0)));
 
     // The pane once it holds them: one more line each (with the scroll to the bottom the
     // append schedules), a full repaint of the visible part, and page-wise scrolling.
