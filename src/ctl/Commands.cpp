@@ -1,5 +1,6 @@
 #include "ctl/Commands.h"
 
+#include "core/config/FileWrites.h"
 #include "core/connection/StopSignals.h"
 #include "core/device/FullRead.h"
 #include "core/device/WriteCheck.h"
@@ -10,7 +11,6 @@
 #include "core/profile/Profile.h"
 #include "core/serial/PortAccess.h"
 #include "core/serial/PortList.h"
-#include "core/connection/StopSignals.h"
 #include "core/serial/QtComPort.h"
 #include "ctl/ExitStatus.h"
 #include "ctl/UnitSession.h"
@@ -25,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -240,9 +239,10 @@ int readCommand(const QStringList &args)
         std::fflush(stdout);
         return ExitOk;
     }
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        session.terminal().error(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+    try {
+        saveNamedFile(output, json);
+    } catch (const FileRefused &e) {
+        session.terminal().error(QStringLiteral("cannot write %1: %2").arg(output, e.reason()));
         return ExitUsage;
     }
     return ExitOk;
@@ -338,10 +338,11 @@ void writeResultJson(const QString &path, const QString &unit, const WriteResult
     o.insert(QStringLiteral("notVerified"), QJsonArray::fromStringList(r.notVerified));
     o.insert(QStringLiteral("reason"), r.reason);
     o.insert(QStringLiteral("seconds"), qRound(seconds * 10) / 10.0);
-    QSaveFile file(path);
-    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        terminal.error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    try {
+        saveNamedFile(path, QJsonDocument(o).toJson(QJsonDocument::Indented));
+    } catch (const FileRefused &e) {
+        terminal.error(QStringLiteral("cannot write %1: %2").arg(path, e.reason()));
+    }
 }
 
 bool anyChangeIn(const std::vector<ProfileChange> &changes, ProfileSection section, const QString &key = QString())

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,10 +25,18 @@ struct Run {
     QString err;
 };
 
-// Runs olmar7ctl as a script would: no display, no platform plugin, no terminal.
-Run ctl(const QStringList &args, const QProcessEnvironment &extra = {})
+// Runs olmar7ctl as a script would: no display, no platform plugin, no terminal. With
+// `fileSizeLimit`, no file it writes may grow beyond that many bytes: a write past it fails
+// part-way, as on a full disk.
+Run ctl(const QStringList &args, const QProcessEnvironment &extra = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier([fileSizeLimit] {
+            ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the program
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -510,6 +519,21 @@ private slots:
         QCOMPARE(r.status, 4);
         QVERIFY(r.err.contains(QStringLiteral("the unit does not answer")));
         QVERIFY(r.out.isEmpty());
+    }
+
+    void aProfileThatCannotBeWrittenWholeKeepsTheOldOne()
+    {
+        Unit unit;
+        if (!unit.start())
+            QSKIP("olmar7-sim is not available");
+        const QString profile = unit.path("unit.json");
+        writeFile(profile, "{}\n");
+        const Run r = ctl(QStringList{QStringLiteral("read"), QStringLiteral("-o"), profile} + unit.connection(), {}, 1024);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("cannot write ") + profile), qPrintable(r.err));
+        QCOMPARE(readFile(profile), QByteArray("{}\n"));
+        QCOMPARE(QDir(unit.dir.path()).entryList({QStringLiteral("unit.json*")}, QDir::Files),
+                 QStringList{QStringLiteral("unit.json")});
     }
 
     void readThroughTheModem()

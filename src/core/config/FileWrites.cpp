@@ -207,6 +207,13 @@ void replaceFileContents(const QString &target, const QByteArray &data, FileSyst
     syncFolder(finalName);
 }
 
+void saveNamedFile(const QString &path, const QByteArray &data, FileSystem &fs)
+{
+    const QFileInfo info(path);
+    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
+    replaceFileContents(linked.isEmpty() ? path : linked, data, fs);
+}
+
 void appendToFile(const QString &path, const QByteArray &data, FileSystem &fs)
 {
     constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;

@@ -71,6 +71,11 @@ private:
 // system would refuse writing into it.
 void replaceFileContents(const QString &target, const QByteArray &data, FileSystem &fs = FileSystem::system());
 
+// Replaces a file the user named (an output of the command line, a saved log) whole with
+// `data`, as replaceFileContents does: a failed step raises FileRefused and leaves the old
+// file as it was. A symbolic link is followed as the user named it.
+void saveNamedFile(const QString &path, const QByteArray &data, FileSystem &fs = FileSystem::system());
+
 // Appends `data` to the file at `path` in one write (O_APPEND, so that several programs can
 // append lines to one file), creating it when missing and following a link only as
 // writeTarget allows. A failure, also a short write on a full disk, raises FileRefused.

@@ -1,11 +1,12 @@
 #include "Apply.h"
 
+#include "core/config/FileWrites.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace olmar::fleet {
 
@@ -81,9 +82,10 @@ bool summaryPathUsable(const QString &path, QString *error)
 
 bool writeSummary(const QString &path, const QJsonObject &summary, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(summary).toJson()) < 0 || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    try {
+        saveNamedFile(path, QJsonDocument(summary).toJson());
+    } catch (const FileRefused &e) {
+        *error = QStringLiteral("%1: %2").arg(path, e.reason());
         return false;
     }
     return true;

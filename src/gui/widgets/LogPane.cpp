@@ -1,5 +1,6 @@
 #include "gui/widgets/LogPane.h"
 
+#include "core/config/FileWrites.h"
 #include "core/connection/Dialogs.h"
 #include "gui/widgets/LogFindBar.h"
 #include "gui/widgets/LogPaneAccessible.h"
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -416,25 +416,17 @@ void LogPane::moveCaret(int line, bool extend)
 
 bool LogPane::saveTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QByteArray chunk;
+    QByteArray text;
     for (int i = 0; i < lineCount(); ++i) {
-        chunk += lines_.lineView(i).toUtf8();
-        chunk += '\n';
-        if (chunk.size() >= 1 << 20 || i == lineCount() - 1) {
-            if (file.write(chunk) != chunk.size())
-                break;
-            chunk.clear();
-        }
+        text += lines_.lineView(i).toUtf8();
+        text += '\n';
     }
-    // A file left short (a full disk) is not put in place: the old one, if any, stays.
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
+    // Whole or not at all: a file left short (a full disk) is not put in place, the old one
+    // (if any) stays.
+    try {
+        saveNamedFile(path, text);
+    } catch (const FileRefused &e) {
+        *error = e.reason();
         return false;
     }
     return true;
