@@ -468,13 +468,18 @@ void IniTest::encodingKeptThroughReadAndWrite_data()
     QTest::addColumn<QByteArray>("alarm1");   // the bytes of SensorAlarm1 in the file
     QTest::addColumn<QString>("alarm1Text");  // as read
     QTest::addColumn<QByteArray>("alarm2");   // the bytes "Размыкание" must be written as
+    QTest::addColumn<QByteArray>("start");    // what the file starts with
 
     const QByteArray closing1251 = "\xC7\xE0\xEC\xFB\xEA\xE0\xED\xE8\xE5";
     const QByteArray opening1251 = "\xD0\xE0\xE7\xEC\xFB\xEA\xE0\xED\xE8\xE5";
-    QTest::newRow("Windows-1251") << closing1251 << QStringLiteral("Замыкание") << opening1251;
-    QTest::newRow("UTF-8") << QByteArray("Замыкание") << QStringLiteral("Замыкание") << QByteArray("Размыкание");
+    QTest::newRow("Windows-1251") << closing1251 << QStringLiteral("Замыкание") << opening1251 << QByteArray();
+    QTest::newRow("UTF-8") << QByteArray("Замыкание") << QStringLiteral("Замыкание") << QByteArray("Размыкание")
+                           << QByteArray();
+    // As a Windows editor saves UTF-8.
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("Замыкание") << QStringLiteral("Замыкание")
+                                                  << QByteArray("Размыкание") << QByteArray("\xEF\xBB\xBF");
     QTest::newRow("Windows-1251 byte without a character")
-        << QByteArray("\x98\xC7") << QChar(0x98) + QStringLiteral("З") << opening1251;
+        << QByteArray("\x98\xC7") << QChar(0x98) + QStringLiteral("З") << opening1251 << QByteArray();
 }
 
 void IniTest::encodingKeptThroughReadAndWrite()
@@ -482,14 +487,15 @@ void IniTest::encodingKeptThroughReadAndWrite()
     QFETCH(QByteArray, alarm1);
     QFETCH(QString, alarm1Text);
     QFETCH(QByteArray, alarm2);
-    putFile(m_path, "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\n");
+    QFETCH(QByteArray, start);
+    putFile(m_path, start + "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\n");
     const IniFile ini(m_path);
     const QString read = ini.readString(QStringLiteral("SENSORS"), QStringLiteral("SensorAlarm1"), QString());
     QCOMPARE(read, alarm1Text);
 
     // A load and save of the presets writes back what was read.
     ini.writeStrings(QStringLiteral("SENSORS"), {{"SensorAlarm1", read}, {"SensorAlarm2", QStringLiteral("Размыкание")}});
-    QCOMPARE(fileBytes(m_path), "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\nSensorAlarm2=" + alarm2 + "\r\n");
+    QCOMPARE(fileBytes(m_path), start + "[SENSORS]\r\nSensorAlarm1=" + alarm1 + "\r\nSensorAlarm2=" + alarm2 + "\r\n");
     QCOMPARE(ini.readString(QStringLiteral("SENSORS"), QStringLiteral("SensorAlarm2"), QString()),
              QStringLiteral("Размыкание"));
 }

@@ -80,14 +80,6 @@ std::vector<Line> splitLines(const QByteArray &data)
 
 enum class Encoding { Utf8, Windows1251 };
 
-// UTF-8 when the bytes are valid UTF-8 (plain ASCII is), else Windows-1251: a file never
-// has its text turned into replacement characters.
-Encoding encodingOf(const QByteArray &data)
-{
-    // Valid UTF-8, and only that, comes back byte for byte from its text.
-    return QString::fromUtf8(data).toUtf8() == data ? Encoding::Utf8 : Encoding::Windows1251;
-}
-
 // The text of a line or part of one. A U+FEFF at its start is a character of the text
 // (a value may begin with one), not a byte order mark to drop.
 QString decode(const QByteArray &bytes, Encoding encoding)
@@ -97,6 +89,15 @@ QString decode(const QByteArray &bytes, Encoding encoding)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+// UTF-8 when the bytes are valid UTF-8 (plain ASCII is), with or without a byte order mark,
+// else Windows-1251: a file never has its text turned into replacement characters.
+Encoding encodingOf(const QByteArray &data)
+{
+    // Valid UTF-8, and only that, comes back byte for byte from its text (the decoder keeps
+    // a byte order mark as a character).
+    return decode(data, Encoding::Utf8).toUtf8() == data ? Encoding::Utf8 : Encoding::Windows1251;
 }
 
 // The bytes of new text in the file's encoding; text that Windows-1251 cannot hold is refused.
