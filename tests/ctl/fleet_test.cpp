@@ -484,6 +484,24 @@ private slots:
         QVERIFY(!runner.results().at(0).ok);
         QVERIFY(runner.results().at(0).reason.startsWith(QStringLiteral("cannot start")));
     }
+
+    void noTemporaryFolderFailsEveryUnitAndEnds()
+    {
+        QList<FleetJob> jobs{{unit(port(QStringLiteral("ok-a")), QStringLiteral("A")), QByteArray("{}")},
+                             {unit(port(QStringLiteral("ok-b")), QStringLiteral("B")), QByteArray("{}")}};
+        const QByteArray tmp = qgetenv("TMPDIR");
+        // A file where the temporary folder should be made.
+        qputenv("TMPDIR", writeFile(QStringLiteral("not-a-folder"), "x").toLocal8Bit());
+        FleetRunner runner(jobs, {program_, {}, 0}, [](const QString &) {});
+        qputenv("TMPDIR", tmp);
+        QSignalSpy finished(&runner, &FleetRunner::finished);
+        runner.start();
+        QVERIFY(finished.size() == 1 || finished.wait(10000));
+        for (const UnitResult &result : runner.results()) {
+            QVERIFY(!result.ok);
+            QVERIFY2(result.reason.startsWith(QStringLiteral("cannot make a temporary folder")), qPrintable(result.reason));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(FleetTest)

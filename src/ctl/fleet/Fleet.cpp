@@ -97,6 +97,7 @@ void FleetRunner::start()
         for (UnitResult &result : results_)
             result.reason = QStringLiteral("cannot make a temporary folder: %1").arg(dir_.errorString());
         portOrder_.clear();
+        queue_.clear(); // no unit waits: the run ends at once
     }
     fill();
     finishIfDone();
