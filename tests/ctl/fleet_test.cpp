@@ -485,6 +485,24 @@ private slots:
         QVERIFY(runner.results().at(0).reason.startsWith(QStringLiteral("cannot start")));
     }
 
+    // The write's own reason names the values it could not verify; the table says it once.
+    void summaryNamesUnverifiedValuesOnce()
+    {
+        UnitResult named;
+        named.label = QStringLiteral("A");
+        named.started = true;
+        named.notVerified = {QStringLiteral("settings.APN")};
+        named.reason = QStringLiteral("not verified: settings.APN");
+        UnitResult unnamed = named;
+        unnamed.label = QStringLiteral("B");
+        unnamed.reason = QStringLiteral("the values written could not be read back");
+        const QStringList table = summaryTable({named, unnamed}).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(table[1].endsWith(QStringLiteral("  not verified: settings.APN")), qPrintable(table[1]));
+        QCOMPARE(table[1].count(QStringLiteral("not verified")), 1);
+        QVERIFY2(table[2].endsWith(QStringLiteral("could not be read back; not verified: settings.APN")),
+                 qPrintable(table[2]));
+    }
+
     void noTemporaryFolderFailsEveryUnitAndEnds()
     {
         QList<FleetJob> jobs{{unit(port(QStringLiteral("ok-a")), QStringLiteral("A")), QByteArray("{}")},

@@ -265,7 +265,8 @@ QString summaryTable(const QList<UnitResult> &results)
         const QString outcome = r.ok ? QStringLiteral("ok")
                                      : (r.started ? QStringLiteral("failed") : QStringLiteral("skipped"));
         QString reason = r.reason;
-        if (!r.notVerified.isEmpty())
+        // A write's reason names what it could not verify, except when the read back failed.
+        if (!r.notVerified.isEmpty() && !reason.contains(QStringLiteral("not verified")))
             reason += (reason.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("not verified: ")
                       + r.notVerified.join(QStringLiteral(", "));
         rows.append({r.label, outcome, QString::number(r.written), QString::number(r.refused),
