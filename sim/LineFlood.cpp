@@ -2,36 +2,18 @@
 
 #include <QByteArray>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace olmar::sim {
 
-LineFlood::LineFlood()
-{
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-        return;
-    devicePath_ = QString::fromLocal8Bit(::ptsname(master_));
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios tio{};
-    if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
-        ::cfmakeraw(&tio); // bytes pass as they are, nothing is echoed back
-        ::tcsetattr(slave_, TCSANOW, &tio);
-    }
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-}
+LineFlood::LineFlood() : pty_(openRawPty()) {}
 
 LineFlood::~LineFlood()
 {
     stop();
-    if (slave_ >= 0)
-        ::close(slave_);
-    if (master_ >= 0)
-        ::close(master_);
+    closeRawPty(pty_);
 }
 
 void LineFlood::startSending(const QByteArray &once)
@@ -62,10 +44,10 @@ void LineFlood::run(QByteArray chunk, bool repeat)
 {
     qsizetype offset = 0;
     while (!stopping_) {
-        pollfd pfd{master_, POLLOUT, 0};
+        pollfd pfd{pty_.master, POLLOUT, 0};
         if (::poll(&pfd, 1, 50) <= 0 || !(pfd.revents & POLLOUT))
             continue;
-        const ssize_t n = ::write(master_, chunk.constData() + offset, size_t(chunk.size() - offset));
+        const ssize_t n = ::write(pty_.master, chunk.constData() + offset, size_t(chunk.size() - offset));
         if (n <= 0)
             continue;
         sent_ += n;
@@ -90,7 +72,7 @@ QByteArray LineFlood::noise(qsizetype size)
 int LineFlood::queuedAtDevice() const
 {
     int queued = 0;
-    return slave_ >= 0 && ::ioctl(slave_, FIONREAD, &queued) == 0 ? queued : 0;
+    return pty_.slave >= 0 && ::ioctl(pty_.slave, FIONREAD, &queued) == 0 ? queued : 0;
 }
 
 } // namespace olmar::sim

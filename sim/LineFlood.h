@@ -3,6 +3,8 @@
 // pseudo-terminal whose far side a thread of its own fills as fast as the near side takes
 // the bytes. The near side (devicePath) is opened like any COM port.
 
+#include "RawPty.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,8 +21,8 @@ public:
     LineFlood &operator=(const LineFlood &) = delete;
 
     // False when no pseudo-terminal could be made.
-    bool ok() const { return master_ >= 0 && slave_ >= 0; }
-    QString devicePath() const { return devicePath_; }
+    bool ok() const { return pty_.failure == nullptr; }
+    QString devicePath() const { return QString::fromLocal8Bit(pty_.name); }
 
     // Starts sending without end; does nothing while it sends.
     void start() { startSending({}); }
@@ -42,9 +44,7 @@ private:
     void startSending(const QByteArray &once);
     void run(QByteArray chunk, bool repeat);
 
-    int master_ = -1;
-    int slave_ = -1; // held open, so the far side never sees a hang-up between two users
-    QString devicePath_;
+    RawPty pty_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<qint64> sent_{0};

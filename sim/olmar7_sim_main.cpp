@@ -2,6 +2,7 @@
 // pseudo-terminal in real time, so the configurator (or a test) can open it like a COM port.
 
 #include "LineFlood.h"
+#include "RawPty.h"
 #include "SimLink.h"
 
 #include <QDateTime>
@@ -22,8 +23,11 @@
 #include <unistd.h>
 
 using olmar::sim::Fault;
+using olmar::sim::RawPty;
 using olmar::sim::SimLink;
 using olmar::sim::SimModem;
+using olmar::sim::closeRawPty;
+using olmar::sim::openRawPty;
 
 namespace {
 
@@ -214,32 +218,6 @@ Options parse(int argc, char **argv)
 // holds is dropped.
 constexpr qint64 kStalledQueueMs = 100;
 
-struct Pty {
-    int master = -1;
-    int slave = -1; // held open, so the master never sees a hang-up when the configurator closes
-    QByteArray name;
-};
-
-Pty openPty()
-{
-    Pty p;
-    p.master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0)
-        fail("cannot make a pseudo-terminal");
-    p.name = ptsname(p.master);
-    p.slave = open(p.name.constData(), O_RDWR | O_NOCTTY);
-    if (p.slave < 0)
-        fail("cannot open the pseudo-terminal's device");
-    termios t{};
-    if (tcgetattr(p.slave, &t) != 0)
-        fail("cannot read the line settings");
-    cfmakeraw(&t); // no echo, no line editing, no CR/LF translation: bytes pass as they are
-    if (tcsetattr(p.slave, TCSANOW, &t) != 0)
-        fail("cannot set the line raw");
-    fcntl(p.master, F_SETFL, fcntl(p.master, F_GETFL) | O_NONBLOCK);
-    return p;
-}
-
 void makeLink(const QString &path, const QByteArray &target)
 {
     const QByteArray p = path.toLocal8Bit();
@@ -287,7 +265,9 @@ int main(int argc, char **argv)
     if (!o.record.isEmpty() && !(record = std::fopen(o.record.toLocal8Bit().constData(), "ab")))
         fail("cannot open the record file");
 
-    Pty pty = openPty();
+    RawPty pty = openRawPty();
+    if (pty.failure)
+        fail(pty.failure);
     if (!o.link.isEmpty())
         makeLink(o.link, pty.name);
     std::printf("%s\n", pty.name.constData());
@@ -375,8 +355,7 @@ int main(int argc, char **argv)
 
     if (link.vanished())
         std::fprintf(stderr, "olmar7-sim: the device vanished\n");
-    close(pty.master);
-    close(pty.slave);
+    closeRawPty(pty);
     if (!o.link.isEmpty())
         unlink(o.link.toLocal8Bit().constData());
     if (record)
