@@ -142,6 +142,17 @@ int parseCommand(QCommandLineParser &parser, const Command &command, const QStri
     return -1;
 }
 
+// The --speed option's line speed into *speed; otherwise why it is none.
+QString speedOption(const QCommandLineParser &parser, int *speed)
+{
+    bool ok = false;
+    *speed = parser.value(QStringLiteral("speed")).toInt(&ok);
+    if (!ok || !portSpeeds().contains(*speed))
+        return QStringLiteral("unknown speed '%1': 1200, 2400, 4800, 9600 or 19200")
+            .arg(parser.value(QStringLiteral("speed")));
+    return QString();
+}
+
 // The common options taken apart; empty error when they are sound.
 QString commonOptions(const QCommandLineParser &parser, const Command &command, CommonOptions &options)
 {
@@ -153,11 +164,8 @@ QString commonOptions(const QCommandLineParser &parser, const Command &command, 
     options.port = parser.value(QStringLiteral("port"));
     if (options.port.isEmpty())
         return QStringLiteral("the unit's port is missing: give --port DEVICE");
-    bool ok = false;
-    options.speed = parser.value(QStringLiteral("speed")).toInt(&ok);
-    if (!ok || !portSpeeds().contains(options.speed))
-        return QStringLiteral("unknown speed '%1': 1200, 2400, 4800, 9600 or 19200")
-            .arg(parser.value(QStringLiteral("speed")));
+    if (const QString error = speedOption(parser, &options.speed); !error.isEmpty())
+        return error;
     options.phone = parser.value(QStringLiteral("phone"));
     return QString();
 }
@@ -382,13 +390,6 @@ bool writeChanges(UnitSession &session, const std::vector<ProfileChange> &change
     return true;
 }
 
-QStringList changeNames(const std::vector<ProfileChange> &changes)
-{
-    QStringList names;
-    for (const ProfileChange &c : changes)
-        names << profileFields()[size_t(c.field)].name();
-    return names;
-}
 
 // Why the connect of a write failed, for the result.
 QString connectFailure(const UnitSession &session, ExitStatus status)
@@ -681,10 +682,7 @@ std::optional<QByteArray> unitProfile(const QByteArray &json, const QList<std::p
         *error = parse.error;
         return std::nullopt;
     }
-    QList<QPair<QString, QString>> pairs;
-    for (const auto &[key, text] : overrides)
-        pairs.append({key, text});
-    if (const QString problem = applyOverrides(parse.profile, pairs); !problem.isEmpty()) {
+    if (const QString problem = applyOverrides(parse.profile, overrides); !problem.isEmpty()) {
         *error = problem;
         return std::nullopt;
     }
@@ -738,10 +736,9 @@ int applyCommand(const QStringList &args)
     if (!ok || (parser.isSet(QStringLiteral("jobs")) && jobs < 1))
         return usageError(ApplyCommand.name,
                           QStringLiteral("'%1' is no number of jobs").arg(parser.value(QStringLiteral("jobs"))));
-    const int speed = parser.value(QStringLiteral("speed")).toInt(&ok);
-    if (!ok || !portSpeeds().contains(speed))
-        return usageError(ApplyCommand.name, QStringLiteral("unknown speed '%1': 1200, 2400, 4800, 9600 or 19200")
-                                                 .arg(parser.value(QStringLiteral("speed"))));
+    int speed = 0;
+    if (const QString error = speedOption(parser, &speed); !error.isEmpty())
+        return usageError(ApplyCommand.name, error);
 
     fleet::ApplyRequest request;
     request.profilePath = positional.first();

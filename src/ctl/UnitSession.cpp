@@ -140,14 +140,13 @@ ExitStatus UnitSession::connect()
 
 bool UnitSession::run(OperationId id, const TMyProcType &operation)
 {
-    bool ok = true;
-    try {
+    // As the window runs an operation: an error raised on the way is shown and ends it.
+    bool ended = false;
+    connection_->guarded([&] {
         connection_->ExecuteReadOrWrite(id, operation);
-    } catch (const std::exception &e) {
-        dialogs_.error(QString::fromUtf8(e.what()));
-        ok = false;
-    }
-    return ok && connected() && !port_.stopped;
+        ended = true;
+    });
+    return ended && connected() && !port_.stopped;
 }
 
 bool UnitSession::connected() const { return connection_->state().connected() && connection_->portIsOpen(); }

@@ -43,6 +43,14 @@ QString FileRefused::reason() const { return QString::fromUtf8(what()); }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+QString fileWriteErrorText(const QString &path, const QString &reason)
+{
+    QString text = QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+
 namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }

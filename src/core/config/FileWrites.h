@@ -39,6 +39,10 @@ public:
 // The system's words for an errno value.
 QString systemReason(int error);
 
+// What the user is told when one of the program's files cannot be written:
+// "Не удалось записать файл <path>", and ": <reason>" when the reason is known.
+QString fileWriteErrorText(const QString &path, const QString &reason);
+
 // The file a write to `path` lands in: `path` itself when it is a regular file or does not
 // exist yet, or the file a symbolic link at `path` leads to when the link and that regular
 // file are both owned by the current user and that user is not root. Anything else (a

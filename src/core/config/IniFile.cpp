@@ -16,18 +16,8 @@
 
 namespace olmar {
 
-namespace {
-QString writeErrorText(const QString &path, const QString &reason)
-{
-    QString text = QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path));
-    if (!reason.isEmpty())
-        text += QStringLiteral(": ") + reason;
-    return text;
-}
-} // namespace
-
 EIniWriteError::EIniWriteError(const QString &path, const QString &reason)
-    : std::runtime_error(writeErrorText(path, reason).toStdString())
+    : std::runtime_error(fileWriteErrorText(path, reason).toStdString())
 {
 }
 

@@ -50,9 +50,4 @@ QString readPreset(const IniFile &ini, const PresetKey &key)
     return ini.readString(key.section, key.key, key.defaultValue);
 }
 
-void writePreset(const IniFile &ini, const PresetKey &key, const QString &value)
-{
-    ini.writeString(key.section, key.key, value);
-}
-
 } // namespace olmar

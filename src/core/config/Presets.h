@@ -43,7 +43,5 @@ PresetKey deviceDatePreset(int n);
 
 // The stored value, or the key's default when the file, section or key is missing.
 QString readPreset(const IniFile &ini, const PresetKey &key);
-// Writes one key at once, keeping every other line; raises EIniWriteError when refused.
-void writePreset(const IniFile &ini, const PresetKey &key, const QString &value);
 
 } // namespace olmar

@@ -63,8 +63,7 @@ void EventLog::writeFileLine(const QString &msg)
         fileFailing_ = true;
         // Pane only, and without running pending events: the caller may be a log call
         // made from inside an event handler.
-        lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  Не удалось записать файл %1: %2")
-                                                       .arg(QDir::toNativeSeparators(logFilePath()), e.reason()),
+        lines_.appendLine(paneTime(clock_.now()) + QStringLiteral("  ") + fileWriteErrorText(logFilePath(), e.reason()),
                           clRed);
     }
 }

@@ -735,12 +735,17 @@ std::vector<ProfileRefusal> profileValueRefusals(const Profile &profile)
     return refusals;
 }
 
-QStringList notVerified(const Profile &profile, const DeviceValues &unit)
+QStringList changeNames(const std::vector<ProfileChange> &changes)
 {
     QStringList names;
-    for (const ProfileChange &c : profileChanges(profile, unit))
+    for (const ProfileChange &c : changes)
         names << profileFields()[size_t(c.field)].name();
     return names;
+}
+
+QStringList notVerified(const Profile &profile, const DeviceValues &unit)
+{
+    return changeNames(profileChanges(profile, unit));
 }
 
 DeviceValues confirmedValues(const DeviceValues &device)

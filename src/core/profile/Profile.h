@@ -20,8 +20,6 @@
 namespace olmar {
 
 inline constexpr int ProfileFormat = 1;
-// The file name of the JSON Schema that describes a profile.
-inline constexpr char ProfileSchemaFileName[] = "olmar7-profile.schema.json";
 
 enum class ProfileSection { Settings, Sensors, Correctors, Identity };
 QString sectionName(ProfileSection section); // "settings", "sensors", "correctors", "identity"
@@ -107,6 +105,9 @@ std::vector<ProfileRefusal> profileRefusals(const std::vector<ProfileChange> &ch
 // without a corrector reports an empty serial number, an unknown reaction reads as none):
 // profileRefusals checks it once it is known to change.
 std::vector<ProfileRefusal> profileValueRefusals(const Profile &profile);
+
+// The names of the changed fields ("settings.GSMlen").
+QStringList changeNames(const std::vector<ProfileChange> &changes);
 
 // Fields of the profile whose value the unit does not hold after a write.
 QStringList notVerified(const Profile &profile, const DeviceValues &unit);

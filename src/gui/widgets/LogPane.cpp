@@ -29,9 +29,6 @@ namespace olmar {
 namespace {
 constexpr int TextMargin = 4;
 const QString SaveCaption = QStringLiteral("Сохранить журнал как");
-
-// An offset in the log as one text, as assistive technologies count (an int).
-int textOffset(qsizetype offset) { return int(std::clamp<qsizetype>(offset, 0, INT_MAX)); }
 } // namespace
 
 QColor toQColor(TColor color)
@@ -224,7 +221,7 @@ void LogPane::lineRemoved(int index, const QString &text)
     if (!QAccessible::isActive())
         return;
     // The line and the LF before it (the only line is emptied: its text alone).
-    const int position = textOffset(lines_.textLength());
+    const int position = accessibleOffset(lines_.textLength());
     QAccessibleTextRemoveEvent event(this, position, index > 0 ? QLatin1Char('\n') + text : text);
     QAccessible::updateAccessibility(&event);
 }
@@ -239,7 +236,7 @@ void LogPane::announceInserted(int firstLine, int endLine)
             text += QLatin1Char('\n');
         text += lines_.lineView(i);
     }
-    const int position = textOffset(lines_.textStart(firstLine) - (firstLine > 0 ? 1 : 0));
+    const int position = accessibleOffset(lines_.textStart(firstLine) - (firstLine > 0 ? 1 : 0));
     QAccessibleTextInsertEvent event(this, position, text);
     QAccessible::updateAccessibility(&event);
 }
@@ -361,7 +358,7 @@ void LogPane::selectionWasChanged()
     copyAction_->setEnabled(hasSelection());
     viewport()->update();
     if (QAccessible::isActive()) {
-        const int caretOffset = caret_ >= 0 ? textOffset(lines_.textStart(caret_)) : 0;
+        const int caretOffset = caret_ >= 0 ? accessibleOffset(lines_.textStart(caret_)) : 0;
         QAccessibleTextCursorEvent moved(this, caretOffset);
         QAccessible::updateAccessibility(&moved);
         int start = 0;

@@ -19,11 +19,11 @@ QAccessibleInterface *logPaneFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
-int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, 0, INT_MAX)); }
-
 QString rgb(const QColor &c) { return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
 } // namespace
+
+int accessibleOffset(qsizetype offset) { return int(std::clamp<qsizetype>(offset, 0, INT_MAX)); }
 
 void installLogPaneAccessibility()
 {
@@ -71,8 +71,8 @@ void LogPaneAccessible::selection(int selectionIndex, int *startOffset, int *end
         return;
     const LogLines &lines = pane()->lines();
     const int last = pane()->selectionLast();
-    *startOffset = clampToInt(lines.textStart(pane()->selectionFirst()));
-    *endOffset = clampToInt(lines.textStart(last) + lines.lineView(last).size());
+    *startOffset = accessibleOffset(lines.textStart(pane()->selectionFirst()));
+    *endOffset = accessibleOffset(lines.textStart(last) + lines.lineView(last).size());
 }
 
 int LogPaneAccessible::selectionCount() const { return pane()->hasSelection() ? 1 : 0; }
@@ -100,7 +100,7 @@ void LogPaneAccessible::setSelection(int selectionIndex, int startOffset, int en
 int LogPaneAccessible::cursorPosition() const
 {
     const int caret = pane()->caretLine();
-    return caret >= 0 ? clampToInt(pane()->lines().textStart(caret)) : 0;
+    return caret >= 0 ? accessibleOffset(pane()->lines().textStart(caret)) : 0;
 }
 
 void LogPaneAccessible::setCursorPosition(int position)
@@ -135,14 +135,14 @@ QString LogPaneAccessible::text(int startOffset, int endOffset) const
     return text;
 }
 
-int LogPaneAccessible::characterCount() const { return clampToInt(pane()->lines().textLength()); }
+int LogPaneAccessible::characterCount() const { return accessibleOffset(pane()->lines().textLength()); }
 
 QString LogPaneAccessible::lineRange(int line, int *startOffset, int *endOffset) const
 {
     const LogLines &lines = pane()->lines();
     const QStringView view = lines.lineView(line);
-    *startOffset = clampToInt(lines.textStart(line));
-    *endOffset = clampToInt(lines.textStart(line) + view.size());
+    *startOffset = accessibleOffset(lines.textStart(line));
+    *endOffset = accessibleOffset(lines.textStart(line) + view.size());
     return view.toString();
 }
 
@@ -191,8 +191,8 @@ QString LogPaneAccessible::attributes(int offset, int *startOffset, int *endOffs
     }
     // The run is the line with the LF that ends it: one colour each.
     const int line = lines.lineAtTextOffset(offset);
-    *startOffset = clampToInt(lines.textStart(line));
-    *endOffset = line + 1 < lines.lineCount() ? clampToInt(lines.textStart(line + 1)) : characterCount();
+    *startOffset = accessibleOffset(lines.textStart(line));
+    *endOffset = line + 1 < lines.lineCount() ? accessibleOffset(lines.textStart(line + 1)) : characterCount();
     const QWidget *viewport = pane()->viewport();
     return QStringLiteral("bg-color:%1;fg-color:%2;")
         .arg(rgb(viewport->palette().color(viewport->backgroundRole())), rgb(pane()->shownColor(line)));
@@ -217,7 +217,7 @@ int LogPaneAccessible::offsetAtPoint(const QPoint &point) const
     const int line = pane()->lineAt(p);
     if (!pane()->lineRect(line).contains(p))
         return -1; // below the last line
-    return clampToInt(pane()->lines().textStart(line) + pane()->columnAt(line, p.x()));
+    return accessibleOffset(pane()->lines().textStart(line) + pane()->columnAt(line, p.x()));
 }
 
 void LogPaneAccessible::scrollToSubstring(int startIndex, int)

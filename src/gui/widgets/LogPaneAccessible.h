@@ -12,6 +12,9 @@ class LogPane;
 // Registers the interface with Qt's accessibility; the pane calls it, once is enough.
 void installLogPaneAccessibility();
 
+// An offset in the log as one text, as assistive technologies count it (an int).
+int accessibleOffset(qsizetype offset);
+
 class LogPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit LogPaneAccessible(LogPane *pane);
